@@ -87,7 +87,7 @@ TEST(San, WritesStandardNotation) {
       {"4k3/8/8/8/R7/8/8/R3K3 w - - 0 1", "a1a2", "R1a2"},
       {"7k/8/8/8/Q1Q5/8/Q7/4K3 w - - 0 1", "a4b3", "Qa4b3"},
       // Pinned rival does not count.
-      {"4k3/4r3/8/8/8/8/8/2N1KN2 b - - 0 1", "e7e2", "Re2+"},
+      {"4k3/8/8/8/8/8/2N5/r2NK3 w - - 0 1", "c2e3", "Ne3"},
       {"4k3/8/8/8/8/8/2N5/4KN1q w - - 0 1", "c2e3", "Ne3"},
       // Promotion, check, mate.
       {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8q", "e8=Q"},
