@@ -51,7 +51,9 @@ class GameTree {
   const GameNode& goBack();
   const GameNode& goForward(int childIndex = 0);
   const GameNode& goToEnd();
-  // Callers may drop a node's continuation (the bot match does on takeback).
+  // Callers may drop or reorder a node's continuation (the bot match empties it on takeback).
+  // Only existing children of that node are accepted, each once, so the tree stays a tree;
+  // otherwise nothing changes and the answer is false.
   bool setChildren(std::string_view id, std::vector<std::string> children);
 
   Destinations getLegalDests() const;
@@ -59,10 +61,17 @@ class GameTree {
   std::vector<const GameNode*> getPathToCurrent() const;
   std::vector<const GameNode*> getMainlineNodes() const;
 
+  // Enters a move at the cursor, or reuses the child that plays the same move (castling in
+  // either form counts as one move). Null when the text is not a legal move here.
   const GameNode* playUci(std::string_view uci);
+  // The same for SAN; trailing ! and ? marks are ignored.
   const GameNode* playSan(std::string_view san);
-  // Errors only when the FEN tag names an illegal position ("Position illégale : {fen}").
+  // Plays the main line of the first game and answers how many moves were played. A FEN tag
+  // replaces the root of a tree without moves; an illegal one fails with
+  // "Position illégale : {fen}" and changes nothing.
   Result<int, std::string> loadPgnMoves(std::string_view pgn);
+  // The whole tree with its variations; numbered from the root position's side to move and
+  // fullmove number. Iterative, so neither long games nor deep variations exhaust the stack.
   std::string toPgn() const;
 
   static constexpr std::string_view kStartingFenView =
@@ -70,6 +79,7 @@ class GameTree {
 
  private:
   GameTree() = default;
+  GameNode& node(std::string_view id);
   std::map<std::string, GameNode, std::less<>> nodes_;
   std::string currentId_ = "root";
   int nextSeq_ = 1;

@@ -11,11 +11,23 @@ namespace pawnforge::chess {
 
 struct PgnGame {
   std::vector<std::pair<std::string, std::string>> tags;  // in order of appearance
-  std::vector<std::string> moves;                         // main line SAN, as written (castling normalised to O-O / O-O-O)
+  // Main line SAN as written, except: castling normalised to O-O / O-O-O and move suffix
+  // annotations (!, ?, !!, !?, ?!, ??) removed; check marks are kept.
+  std::vector<std::string> moves;
   const std::string* tag(std::string_view name) const;
 };
 
 // Reads every game. `maxGames` bounds the work (0 = no bound): the reader stops after that many.
+// Never fails: whatever cannot be read is skipped. Runs in one pass, in time and memory linear in
+// the text, whatever the nesting of variations. Tag values and moves come out as valid UTF-8.
 std::vector<PgnGame> readPgnGames(std::string_view text, std::size_t maxGames = 0);
+
+// Drops the move suffix annotations ! and ? from the trailing run of marks, keeping + and #:
+// "Nf3!?" → "Nf3", "Qh5+!" → "Qh5+".
+std::string withoutSuffixAnnotations(std::string_view san);
+
+// A castling token written with zeros, a lower-case o, or en/em dashes, brought to O-O / O-O-O
+// (a trailing + or # is kept); any other text comes back unchanged.
+std::string normalizeCastlingToken(std::string_view token);
 
 }  // namespace pawnforge::chess

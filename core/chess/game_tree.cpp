@@ -1,0 +1,283 @@
+#include "chess/game_tree.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "chess/fen.h"
+#include "chess/notation.h"
+#include "chess/pgn.h"
+
+namespace pawnforge::chess {
+
+namespace {
+
+constexpr std::string_view kRootId = "root";
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
+}
+
+std::string escapedTagValue(std::string_view value) {
+  std::string out;
+  for (char c : value) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Plies already played before the root position: 0 for White to move at move 1.
+int pliesBeforeRoot(std::string_view rootFen) {
+  auto setup = readFen(rootFen);
+  if (!setup) return 0;
+  const int fullmoves = std::max(1, setup->fullmoves);
+  return 2 * (fullmoves - 1) + (setup->turn == Color::Black ? 1 : 0);
+}
+
+}  // namespace
+
+Result<GameTree, std::string> GameTree::create(std::string_view fen) {
+  auto pos = positionFromFen(fen);
+  if (!pos) return fail(pos.error());
+  GameTree tree;
+  GameNode root;
+  root.id = std::string(kRootId);
+  root.fen = std::string(fen);
+  tree.nodes_.emplace(root.id, std::move(root));
+  return tree;
+}
+
+GameNode& GameTree::node(std::string_view id) { return nodes_.find(id)->second; }
+
+const GameNode& GameTree::root() const { return nodes_.find(kRootId)->second; }
+
+const GameNode& GameTree::current() const { return nodes_.find(currentId_)->second; }
+
+const GameNode* GameTree::getNode(std::string_view id) const {
+  auto it = nodes_.find(id);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+bool GameTree::selectNode(std::string_view id) {
+  if (!getNode(id)) return false;
+  currentId_ = std::string(id);
+  return true;
+}
+
+const GameNode& GameTree::goToStart() {
+  currentId_ = std::string(kRootId);
+  return current();
+}
+
+const GameNode& GameTree::goBack() {
+  if (const auto& parent = current().parentId) currentId_ = *parent;
+  return current();
+}
+
+const GameNode& GameTree::goForward(int childIndex) {
+  const auto& children = current().children;
+  if (childIndex >= 0 && static_cast<std::size_t>(childIndex) < children.size()) {
+    currentId_ = children[childIndex];
+  }
+  return current();
+}
+
+const GameNode& GameTree::goToEnd() {
+  while (!current().children.empty()) currentId_ = current().children.front();
+  return current();
+}
+
+bool GameTree::setChildren(std::string_view id, std::vector<std::string> children) {
+  auto it = nodes_.find(id);
+  if (it == nodes_.end()) return false;
+  const auto& existing = it->second.children;
+  std::unordered_set<std::string_view> seen;
+  for (const auto& child : children) {
+    if (std::find(existing.begin(), existing.end(), child) == existing.end()) return false;
+    if (!seen.insert(child).second) return false;
+  }
+  it->second.children = std::move(children);
+  return true;
+}
+
+Destinations GameTree::getLegalDests() const {
+  auto pos = positionFromFen(current().fen);
+  if (!pos) return {};
+  return legalDestinations(*pos);
+}
+
+GameStatus GameTree::getStatus() const {
+  GameStatus status;
+  auto pos = positionFromFen(current().fen);
+  if (!pos) return status;
+  const bool check = pos->isCheck();
+  const bool canMove = pos->hasLegalMove();
+  status.turn = pos->turn();
+  status.isCheck = check;
+  status.isCheckmate = check && !canMove;
+  status.isStalemate = !check && !canMove;
+  status.isInsufficientMaterial = pos->isInsufficientMaterial();
+  status.isGameOver = status.isInsufficientMaterial || !canMove;
+  return status;
+}
+
+std::vector<const GameNode*> GameTree::getPathToCurrent() const {
+  std::vector<const GameNode*> path;
+  for (const GameNode* n = &current(); n->parentId; n = getNode(*n->parentId)) path.push_back(n);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+std::vector<const GameNode*> GameTree::getMainlineNodes() const {
+  std::vector<const GameNode*> line;
+  for (const GameNode* n = &root(); !n->children.empty();) {
+    n = getNode(n->children.front());
+    line.push_back(n);
+  }
+  return line;
+}
+
+const GameNode* GameTree::playUci(std::string_view uci) {
+  const auto move = readUciMove(uci);
+  if (!move) return nullptr;
+  auto pos = positionFromFen(current().fen);
+  if (!pos || !pos->isLegal(*move)) return nullptr;
+  const auto canonical = pos->normalize(*move);
+  if (!canonical) return nullptr;
+  const std::string text = writeUciMove(*move);
+
+  // One child per move: e1g1 and e1h1 castle alike, so they meet in the same child.
+  for (const auto& childId : current().children) {
+    const GameNode& child = nodes_.find(childId)->second;
+    if (!child.uci) continue;
+    const auto childMove = readUciMove(*child.uci);
+    if (*child.uci == text || (childMove && pos->normalize(*childMove) == canonical)) {
+      currentId_ = childId;
+      return &child;
+    }
+  }
+
+  GameNode created;
+  created.id = "n";  // appended rather than "n" + …, which trips a GCC 12 false -Wrestrict warning
+  created.id += std::to_string(nextSeq_++);
+  created.parentId = currentId_;
+  created.ply = current().ply + 1;
+  created.san = writeSan(*pos, *move);
+  created.uci = text;
+  created.isCapture = created.san->find('x') != std::string::npos;
+  created.isCastle = created.san->starts_with("O-O");
+  pos->play(*move);
+  created.isCheck = pos->isCheck();
+  created.fen = writeFen(*pos);
+
+  const std::string id = created.id;
+  node(currentId_).children.push_back(id);
+  auto [it, inserted] = nodes_.emplace(id, std::move(created));
+  currentId_ = id;
+  return &it->second;
+}
+
+const GameNode* GameTree::playSan(std::string_view san) {
+  auto pos = positionFromFen(current().fen);
+  if (!pos) return nullptr;
+  const std::string_view text = trimmed(san);
+  auto move = readSan(*pos, withoutSuffixAnnotations(text));
+  if (!move) move = readSan(*pos, text);
+  if (!move || !pos->isLegal(*move)) return nullptr;
+  return playUci(writeUciMove(*move));
+}
+
+Result<int, std::string> GameTree::loadPgnMoves(std::string_view pgn) {
+  const auto games = readPgnGames(pgn, 1);
+  if (games.empty()) return 0;
+  const PgnGame& game = games.front();
+
+  const std::string* fen = game.tag("FEN");
+  if (fen && root().children.empty() && readFen(*fen)) {
+    // Checked before it replaces the root: a tree never holds an illegal position.
+    auto pos = positionFromFen(*fen);
+    if (!pos) return fail(pos.error());
+    node(kRootId).fen = *fen;
+    currentId_ = std::string(kRootId);
+  }
+
+  int played = 0;
+  for (const auto& move : game.moves) {
+    if (!playSan(move)) break;
+    ++played;
+  }
+  return played;
+}
+
+std::string GameTree::toPgn() const {
+  const GameNode& start = root();
+  if (start.children.empty()) return "*";
+
+  std::string out;
+  if (start.fen != kStartingFenView) {
+    out += "[SetUp \"1\"]\n[FEN \"" + escapedTagValue(start.fen) + "\"]\n\n";
+  }
+
+  const int offset = pliesBeforeRoot(start.fen);
+  auto appendMove = [&](const GameNode& n, bool forceNumber) {
+    const int ply = offset + n.ply;  // 1 = White's first move of the game
+    const int number = (ply + 1) / 2;
+    if (ply % 2 == 1) {
+      out += std::to_string(number) + ". ";
+    } else if (forceNumber) {
+      out += std::to_string(number) + "... ";
+    }
+    out += n.san.value_or("");
+  };
+
+  // An explicit stack instead of recursion: the main line loops, and a variation nested
+  // 100 000 deep costs heap, not call stack.
+  enum class Kind { Continuation, Move, Text };
+  struct Work {
+    Kind kind;
+    const GameNode* node;
+    bool forceNumber;
+    std::string_view text;
+  };
+  std::vector<Work> stack{{Kind::Continuation, &start, true, {}}};
+  while (!stack.empty()) {
+    const Work work = stack.back();
+    stack.pop_back();
+    if (work.kind == Kind::Text) {
+      out += work.text;
+      continue;
+    }
+    if (work.kind == Kind::Move) {
+      appendMove(*work.node, work.forceNumber);
+      continue;
+    }
+    const auto& children = work.node->children;
+    if (children.empty()) continue;
+    // Pushed in reverse of the writing order.
+    const GameNode* main = getNode(children.front());
+    const bool hasVariations = children.size() > 1;
+    if (!main->children.empty()) {
+      stack.push_back({Kind::Continuation, main, hasVariations, {}});
+      stack.push_back({Kind::Text, nullptr, false, " "});
+    }
+    for (auto it = children.rbegin(); it + 1 != children.rend(); ++it) {
+      const GameNode* variation = getNode(*it);
+      stack.push_back({Kind::Text, nullptr, false, ")"});
+      if (!variation->children.empty()) {
+        stack.push_back({Kind::Continuation, variation, false, {}});
+        stack.push_back({Kind::Text, nullptr, false, " "});
+      }
+      stack.push_back({Kind::Move, variation, true, {}});
+      stack.push_back({Kind::Text, nullptr, false, " ("});
+    }
+    stack.push_back({Kind::Move, main, work.forceNumber, {}});
+  }
+  out += " *";
+  return std::string(trimmed(out));
+}
+
+}  // namespace pawnforge::chess
