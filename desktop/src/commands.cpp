@@ -1,0 +1,79 @@
+#include "commands.h"
+
+#include "backup.h"
+#include "store.h"
+#include "user_dirs.h"
+
+namespace pawnforge::desktop {
+using nlohmann::json;
+
+ShellEnvironment ShellEnvironment::system() {
+  ShellEnvironment env;
+  env.storeDirectory = desktop::storeDirectory;
+  env.documentsDirectory = desktop::documentsDirectory;
+  env.engineDirectory = desktop::executableDirectory;
+  env.clockSeconds = desktop::secondsSinceEpoch;
+  return env;
+}
+
+CommandOutcome storeRead(Shell& shell, const std::string& key) {
+  auto dir = shell.env.storeDirectory();
+  if (!dir) return fail(dir.error());
+  auto value = store::read(*dir, key);
+  if (!value) return fail(value.error());
+  return *value ? json(**value) : json(nullptr);
+}
+
+CommandOutcome storeWrite(Shell& shell, const std::string& key, const std::string& contents) {
+  std::lock_guard lock(shell.store.mutex);
+  if (shell.store.poisoned) return fail(std::string(kPoisonedLock));
+  PoisonOnUnwind poisonIfThrown(shell.store.poisoned);
+  auto dir = shell.env.storeDirectory();
+  if (!dir) return fail(dir.error());
+  if (auto written = store::write(*dir, key, contents); !written) return fail(written.error());
+  return json(nullptr);
+}
+
+CommandOutcome exportBackup(Shell& shell, const std::string& contents) {
+  auto documents = shell.env.documentsDirectory();
+  if (!documents) return fail(documents.error());
+  auto seconds = shell.env.clockSeconds();
+  if (!seconds) return fail(seconds.error());
+  auto path = writeBackup(*documents, contents, *seconds);
+  if (!path) return fail(path.error());
+  return json(path->string());
+}
+
+CommandOutcome engineAnalyze(Shell& shell, const std::string& fen, uint32_t depth, uint32_t multipv) {
+  EngineState& state = shell.engine;
+  std::lock_guard lock(state.mutex);
+  if (state.poisoned) return fail(std::string(kPoisonedLock));
+  PoisonOnUnwind poisonIfThrown(state.poisoned);
+
+  if (!state.engine) {
+    // Looked up anew on every request, so an engine installed later is found.
+    auto dir = shell.env.engineDirectory();
+    if (!dir) return fail(dir.error());
+    auto started = Engine::start((*dir / "stockfish").string(), shell.env.engineReplyTimeout);
+    if (!started) return fail(started.error());
+    state.engine.emplace(std::move(*started));
+  }
+  auto lines = state.engine->analyze(fen, depth, multipv);
+  if (!lines) {
+    // Whatever went wrong, the next request starts from a fresh process.
+    state.engine.reset();
+    return fail(lines.error());
+  }
+  return json(*lines);
+}
+
+CommandOutcome engineStop(Shell& shell) {
+  EngineState& state = shell.engine;
+  std::lock_guard lock(state.mutex);
+  if (state.poisoned) return fail(std::string(kPoisonedLock));
+  PoisonOnUnwind poisonIfThrown(state.poisoned);
+  state.engine.reset();
+  return json(nullptr);
+}
+
+}  // namespace pawnforge::desktop

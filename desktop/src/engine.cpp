@@ -1,0 +1,46 @@
+#include "engine.h"
+
+#include <algorithm>
+
+#include "chess/rules.h"
+#include "native/utf8.h"
+
+namespace pawnforge::desktop {
+
+bool isAcceptableFen(std::string_view fen) {
+  if (fen.size() > kMaxFenBytes) return false;
+  if (!native::isValidUtf8(fen) || native::hasControlCharacter(fen)) return false;
+  return chess::tryPositionFromFen(fen).has_value();
+}
+
+Result<Engine, std::string> Engine::start(const std::string& path, std::chrono::milliseconds replyTimeout) {
+  auto process = native::UciProcess::spawn(path);
+  if (!process) return fail("Stockfish introuvable (" + path + ") : " + process.error());
+  // From here a failure drops `engine`, which kills and reaps the new process.
+  Engine engine(std::move(*process), replyTimeout);
+  if (auto sent = engine.send("uci"); !sent) return fail(sent.error());
+  if (auto handshake = engine.read_until("uciok"); !handshake) return fail(handshake.error());
+  if (auto sent = engine.send("setoption name Threads value 2"); !sent) return fail(sent.error());
+  if (auto sent = engine.send("setoption name Hash value 64"); !sent) return fail(sent.error());
+  return engine;
+}
+
+Result<Lines, std::string> Engine::analyze(std::string_view fen, uint32_t depth, uint32_t multipv) {
+  if (!isAcceptableFen(fen)) return fail(std::string(kInvalidFen));
+  multipv = std::clamp<uint32_t>(multipv, 1, kMaxMultiPv);
+  depth = std::clamp<uint32_t>(depth, 1, kMaxDepth);
+
+  if (auto sent = send("setoption name MultiPV value " + std::to_string(multipv)); !sent) {
+    return fail(sent.error());
+  }
+  if (auto sent = send("isready"); !sent) return fail(sent.error());
+  if (auto ready = read_until("readyok"); !ready) return fail(ready.error());
+  if (auto sent = send("position fen " + std::string(fen)); !sent) return fail(sent.error());
+  if (auto sent = send("go depth " + std::to_string(depth) + " movetime " + std::to_string(kMoveTimeMs));
+      !sent) {
+    return fail(sent.error());
+  }
+  return read_until("bestmove");
+}
+
+}  // namespace pawnforge::desktop

@@ -1,0 +1,46 @@
+// The two pieces of state every command handler can reach. Each is a mutual-exclusion lock that
+// becomes poisoned when a handler leaves it by an exception: whatever it guarded may be half
+// changed, so later users are refused instead of trusting it.
+#pragma once
+
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "engine.h"
+
+namespace pawnforge::desktop {
+
+inline constexpr std::string_view kPoisonedLock = "poisoned lock: another task failed inside";
+
+// Holds the one engine process; engine requests run one at a time while holding `mutex`.
+struct EngineState {
+  std::mutex mutex;
+  std::optional<Engine> engine;
+  bool poisoned = false;
+};
+
+// Holding `mutex` is the right to write the store.
+struct StoreLock {
+  std::mutex mutex;
+  bool poisoned = false;
+};
+
+// Declare after taking the lock: sets `flag` if the scope unwinds by an exception, before the
+// lock is released.
+class PoisonOnUnwind {
+ public:
+  explicit PoisonOnUnwind(bool& flag) : flag_(flag), exceptionsAtEntry_(std::uncaught_exceptions()) {}
+  ~PoisonOnUnwind() {
+    if (std::uncaught_exceptions() > exceptionsAtEntry_) flag_ = true;
+  }
+  PoisonOnUnwind(const PoisonOnUnwind&) = delete;
+  PoisonOnUnwind& operator=(const PoisonOnUnwind&) = delete;
+
+ private:
+  bool& flag_;
+  int exceptionsAtEntry_;
+};
+
+}  // namespace pawnforge::desktop
