@@ -1,0 +1,109 @@
+// GameTree as a JavaScript class. The JS object owns its tree: whoever holds it calls
+// .delete() when the tree is replaced or dropped.
+#include <emscripten/bind.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chess/game_tree.h"
+#include "js_value.h"
+#include "records.h"
+
+namespace pawnforge::wasm {
+namespace {
+
+using emscripten::val;
+using chess::GameNode;
+using chess::GameTree;
+
+val nodeOrNull(const GameNode* node) { return node ? toJs(nodeJson(*node)) : nullValue(); }
+
+class GameTreeObject {
+ public:
+  explicit GameTreeObject(GameTree tree) : tree_(std::move(tree)) {}
+  GameTreeObject() : tree_(std::move(GameTree::create().value())) {}
+
+  // A tree on `fen`, or {error: "FEN invalide : …" / "Position illégale : …"}.
+  static val create(const std::string& fen) {
+    auto tree = GameTree::create(fen);
+    if (!tree) return errorValue(tree.error());
+    return val(GameTreeObject(std::move(tree).value()));
+  }
+
+  std::string rootId() const { return "root"; }
+  std::string currentId() const { return tree_.currentId(); }
+  int nextSeq() const { return tree_.nextSeq(); }
+  val nodes() const {
+    Json map = Json::object();
+    for (const auto& [id, node] : tree_.nodes()) map[id] = nodeJson(node);
+    return toJs(map);
+  }
+
+  val root() const { return toJs(nodeJson(tree_.root())); }
+  val current() const { return toJs(nodeJson(tree_.current())); }
+  val getNode(const std::string& id) const { return nodeOrNull(tree_.getNode(id)); }
+
+  bool selectNode(const std::string& id) { return tree_.selectNode(id); }
+  val goToStart() { return toJs(nodeJson(tree_.goToStart())); }
+  val goBack() { return toJs(nodeJson(tree_.goBack())); }
+  // Without an index: the main continuation.
+  val goForwardMain() { return goForward(0); }
+  val goForward(int childIndex) { return toJs(nodeJson(tree_.goForward(childIndex))); }
+  val goToEnd() { return toJs(nodeJson(tree_.goToEnd())); }
+  // Replaces a node's continuation (the bot match empties it on takeback); false when refused.
+  bool setChildren(const std::string& id, const val& children) {
+    std::vector<std::string> ids;
+    if (!stringsFromJs(children, ids)) return false;
+    return tree_.setChildren(id, std::move(ids));
+  }
+
+  val getLegalDests() const { return toJs(destinationsJson(tree_.getLegalDests())); }
+  val getStatus() const { return toJs(statusJson(tree_.getStatus())); }
+  val getPathToCurrent() const { return toJs(nodesJson(tree_.getPathToCurrent())); }
+  val getMainlineNodes() const { return toJs(nodesJson(tree_.getMainlineNodes())); }
+
+  val playUci(const std::string& uci) { return nodeOrNull(tree_.playUci(uci)); }
+  val playSan(const std::string& san) { return nodeOrNull(tree_.playSan(san)); }
+  // The number of moves played, or {error} when the FEN tag names an illegal position.
+  val loadPgnMoves(const std::string& pgn) {
+    auto played = tree_.loadPgnMoves(pgn);
+    return played ? val(*played) : errorValue(played.error());
+  }
+  std::string toPgn() const { return tree_.toPgn(); }
+
+ private:
+  GameTree tree_;
+};
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(pawnforge_game_tree) {
+  emscripten::class_<GameTreeObject>("GameTree")
+      .constructor<>()
+      .class_function("create", &GameTreeObject::create)
+      .property("rootId", &GameTreeObject::rootId)
+      .property("currentId", &GameTreeObject::currentId)
+      .property("nextSeq", &GameTreeObject::nextSeq)
+      .property("nodes", &GameTreeObject::nodes)
+      .function("root", &GameTreeObject::root)
+      .function("current", &GameTreeObject::current)
+      .function("getNode", &GameTreeObject::getNode)
+      .function("selectNode", &GameTreeObject::selectNode)
+      .function("goToStart", &GameTreeObject::goToStart)
+      .function("goBack", &GameTreeObject::goBack)
+      .function("goForward", &GameTreeObject::goForwardMain)
+      .function("goForward", &GameTreeObject::goForward)
+      .function("goToEnd", &GameTreeObject::goToEnd)
+      .function("setChildren", &GameTreeObject::setChildren)
+      .function("getLegalDests", &GameTreeObject::getLegalDests)
+      .function("getStatus", &GameTreeObject::getStatus)
+      .function("getPathToCurrent", &GameTreeObject::getPathToCurrent)
+      .function("getMainlineNodes", &GameTreeObject::getMainlineNodes)
+      .function("playUci", &GameTreeObject::playUci)
+      .function("playSan", &GameTreeObject::playSan)
+      .function("loadPgnMoves", &GameTreeObject::loadPgnMoves)
+      .function("toPgn", &GameTreeObject::toPgn);
+}
+
+}  // namespace pawnforge::wasm
