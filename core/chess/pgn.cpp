@@ -225,7 +225,9 @@ class PgnReader {
     for (char c : token) hasAlnum = hasAlnum || isAsciiAlnum(c);
     if (!hasAlnum) return;  // an annotation symbol: !, ?!, +-, =, ∞ …
     if (token.size() > 4 && token.substr(token.size() - 4) == "e.p.") token.remove_suffix(4);
-    game_.moves.push_back(toValidUtf8(withoutSuffixAnnotations(token)));
+    std::string move = withoutSuffixAnnotations(token);
+    if (!isAscii(move)) move = toValidUtf8(move);
+    game_.moves.push_back(std::move(move));
   }
 
   void endGameOnResult() {

@@ -40,6 +40,7 @@ std::size_t sequenceLength(std::string_view s, std::size_t pos) {
 }  // namespace
 
 std::string toValidUtf8(std::string_view text) {
+  if (isAscii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;

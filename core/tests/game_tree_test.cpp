@@ -201,8 +201,10 @@ TEST(GameTree, StatusOfTheCurrentPosition) {
     bool check, mate, stalemate, insufficient, over;
   };
   const Case cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Color::White, false, false, false, false, false},
-      {"r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", Color::Black, true, true, false, false, true},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Color::White, false, false, false, false,
+       false},
+      {"r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", Color::Black, true, true, false,
+       false, true},
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", Color::Black, false, false, true, false, true},
       {"8/8/8/4k3/8/8/8/4KN2 w - - 0 1", Color::White, false, false, false, true, true},
       {"4k3/8/8/8/8/8/8/4K2R b K - 0 1", Color::Black, false, false, false, false, false},
@@ -223,7 +225,8 @@ TEST(GameTree, LegalDestinationsFollowTheCursor) {
   GameTree tree = newTree();
   auto dests = tree.getLegalDests();
   EXPECT_EQ(dests.size(), 10u);
-  EXPECT_NE(std::find(dests.begin(), dests.end(), std::pair<std::string, std::vector<std::string>>{"g1", {"f3", "h3"}}),
+  EXPECT_NE(std::find(dests.begin(), dests.end(),
+                      std::pair<std::string, std::vector<std::string>>{"g1", {"f3", "h3"}}),
             dests.end());
   tree.playUci("e2e4");
   dests = tree.getLegalDests();
@@ -251,8 +254,8 @@ TEST(GameTree, SetChildrenKeepsTheTreeATree) {
   tree.goToStart();
   play(tree, {"d4"});
   EXPECT_FALSE(tree.setChildren("n9", {}));
-  EXPECT_FALSE(tree.setChildren("n2", {"root"}));       // would make a cycle
-  EXPECT_FALSE(tree.setChildren("root", {"n2"}));       // not a child of the root
+  EXPECT_FALSE(tree.setChildren("n2", {"root"}));  // would make a cycle
+  EXPECT_FALSE(tree.setChildren("root", {"n2"}));  // not a child of the root
   EXPECT_FALSE(tree.setChildren("root", {"n1", "n1"}));
   EXPECT_EQ(tree.root().children, (std::vector<std::string>{"n1", "n3"}));
   EXPECT_TRUE(tree.setChildren("root", {"n3", "n1"}));
@@ -348,7 +351,9 @@ TEST(GameTreePgn, NumbersFollowASetUpRoot) {
     const char* movetext;
   };
   const Case cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 12", {"Nf6", "Nc3", "e5"}, "12... Nf6 13. Nc3 e5 *"},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 12",
+       {"Nf6", "Nc3", "e5"},
+       "12... Nf6 13. Nc3 e5 *"},
       {"4k3/8/8/8/8/8/4P3/4K3 w - - 3 5", {"e4", "Kd7", "e5"}, "5. e4 Kd7 6. e5 *"},
       {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", {"Kd7", "e4"}, "1... Kd7 2. e4 *"},
   };
@@ -391,7 +396,8 @@ TEST(GameTreePgn, RoundTrip) {
     std::vector<const char*> mainLine;
   };
   const Case cases[] = {
-      {GameTree::kStartingFenView.data(), {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "O-O", "Nf6", "Re1", "Be7"}},
+      {GameTree::kStartingFenView.data(),
+       {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "O-O", "Nf6", "Re1", "Be7"}},
       {"r3k2r/pP6/8/8/8/8/8/R3K2R w KQkq - 0 1", {"O-O-O", "O-O", "bxa8=Q", "Rxa8"}},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 12", {"Nf6", "e5", "d5", "exd6"}},
   };

@@ -70,26 +70,24 @@ TEST_P(IdentifyOpening, LongestMatchingPrefix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, IdentifyOpening,
-    testing::Values(
-        IdentifyCase{"", "", ""},
-        IdentifyCase{"g3", "", ""},
-        IdentifyCase{"g3 e5 Nf3", "", ""},
-        IdentifyCase{"e4!", "", ""},  // exact text: an annotation does not match
-        IdentifyCase{"e4", "B00", "Ouverture du Pion Roi"},
-        IdentifyCase{"e4 e5", "C20", "Début Ouvert (1.e4 e5)"},
-        IdentifyCase{"e4 e5 Nf3 Nc6 Bc4 Bc5 c3", "C50", "Partie Italienne (Giuoco Piano)"},
-        IdentifyCase{"e4 e5 Nf3 Nc6 Bc4 Bc5 b4", "C51", "Gambit Evans"},
-        IdentifyCase{"e4 e5 Nf3 Nc6 Bc4 Nf6 Ng5 d5 exd5 Nxd5 Nxf7", "C57", "Attaque Fried Liver"},
-        IdentifyCase{"e4 e5 Nf3 Nc6 Bc4 Nf6 Ng5 d5 exd5", "C55", "Défense des Deux Cavaliers"},
-        IdentifyCase{"e4 e5 Nf3 Nf6 Nxe5 Nc6", "C42", "Gambit Stafford"},
-        IdentifyCase{"e4 e5 Nf3 Nf6 Nxe5 d6", "C42", "Défense Petroff (Russe)"},
-        IdentifyCase{"d4 d5 Bf4", "D02", "Système de Londres"},
-        IdentifyCase{"d4 Nf6 Bf4", "A45", "Système de Londres"},
-        IdentifyCase{"d4 d5 c4 c6 cxd5 cxd5", "D13", "Slave : Variante d'Échange"},
-        IdentifyCase{"d4 d5 c4 c6 Nf3", "D10", "Défense Slave"},
-        IdentifyCase{"d4 e5", "A40", "Gambit Englund"},
-        IdentifyCase{"e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6 Be3", "B90", "Sicilienne : Variante Najdorf"},
-        IdentifyCase{"c4 e5", "A10", "Ouverture Anglaise"}));
+    testing::Values(IdentifyCase{"", "", ""}, IdentifyCase{"g3", "", ""}, IdentifyCase{"g3 e5 Nf3", "", ""},
+                    IdentifyCase{"e4!", "", ""},  // exact text: an annotation does not match
+                    IdentifyCase{"e4", "B00", "Ouverture du Pion Roi"},
+                    IdentifyCase{"e4 e5", "C20", "Début Ouvert (1.e4 e5)"},
+                    IdentifyCase{"e4 e5 Nf3 Nc6 Bc4 Bc5 c3", "C50", "Partie Italienne (Giuoco Piano)"},
+                    IdentifyCase{"e4 e5 Nf3 Nc6 Bc4 Bc5 b4", "C51", "Gambit Evans"},
+                    IdentifyCase{"e4 e5 Nf3 Nc6 Bc4 Nf6 Ng5 d5 exd5 Nxd5 Nxf7", "C57", "Attaque Fried Liver"},
+                    IdentifyCase{"e4 e5 Nf3 Nc6 Bc4 Nf6 Ng5 d5 exd5", "C55", "Défense des Deux Cavaliers"},
+                    IdentifyCase{"e4 e5 Nf3 Nf6 Nxe5 Nc6", "C42", "Gambit Stafford"},
+                    IdentifyCase{"e4 e5 Nf3 Nf6 Nxe5 d6", "C42", "Défense Petroff (Russe)"},
+                    IdentifyCase{"d4 d5 Bf4", "D02", "Système de Londres"},
+                    IdentifyCase{"d4 Nf6 Bf4", "A45", "Système de Londres"},
+                    IdentifyCase{"d4 d5 c4 c6 cxd5 cxd5", "D13", "Slave : Variante d'Échange"},
+                    IdentifyCase{"d4 d5 c4 c6 Nf3", "D10", "Défense Slave"},
+                    IdentifyCase{"d4 e5", "A40", "Gambit Englund"},
+                    IdentifyCase{"e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6 Be3", "B90",
+                                 "Sicilienne : Variante Najdorf"},
+                    IdentifyCase{"c4 e5", "A10", "Ouverture Anglaise"}));
 
 TEST(IdentifyOpeningFromRoot, OnlyFromTheStandardInitialPosition) {
   const std::vector<std::string> moves{"e4", "e5"};

@@ -37,19 +37,29 @@ INSTANTIATE_TEST_SUITE_P(
         MainLineCase{"SemicolonComment", "1. e4 ; Nf3 ignored {\n e5", {"e4", "e5"}},
         MainLineCase{"PercentEscapeLine", "%escaped Nf3\n1. e4\n%also escaped {\ne5", {"e4", "e5"}},
         MainLineCase{"NumericGlyphs", "1. e4 $1 e5 $14 $ 2. Nf3", {"e4", "e5", "Nf3"}},
-        MainLineCase{"SymbolicGlyphs", "1. e4 ! e5 ?! 2. Nf3 !! Nc6 ?? 3. Bb5 !? a6 ?", {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6"}},
-        MainLineCase{"GluedGlyphs", "1. e4! e5?? 2. Qh5!? Nc6 3. Qxf7+! Ke7", {"e4", "e5", "Qh5", "Nc6", "Qxf7+", "Ke7"}},
+        MainLineCase{"SymbolicGlyphs",
+                     "1. e4 ! e5 ?! 2. Nf3 !! Nc6 ?? 3. Bb5 !? a6 ?",
+                     {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6"}},
+        MainLineCase{"GluedGlyphs",
+                     "1. e4! e5?? 2. Qh5!? Nc6 3. Qxf7+! Ke7",
+                     {"e4", "e5", "Qh5", "Nc6", "Qxf7+", "Ke7"}},
         MainLineCase{"EvaluationSymbols", "1. e4 += e5 +/- 2. Nf3 \xE2\x88\x9E =", {"e4", "e5", "Nf3"}},
         MainLineCase{"CheckAndMateKept", "1. f3 e5 2. g4 Qh4#", {"f3", "e5", "g4", "Qh4#"}},
-        MainLineCase{"EnPassantMark", "1. e4 a6 2. e5 d5 3. exd6 e.p. c6 4. a3 exd6e.p.", {"e4", "a6", "e5", "d5", "exd6", "c6", "a3", "exd6"}},
-        MainLineCase{"Variations", "1. e4 (1. d4 d5 (1... Nf6 2. c4)) 1... e5 (1... c5) 2. Nf3", {"e4", "e5", "Nf3"}},
+        MainLineCase{"EnPassantMark",
+                     "1. e4 a6 2. e5 d5 3. exd6 e.p. c6 4. a3 exd6e.p.",
+                     {"e4", "a6", "e5", "d5", "exd6", "c6", "a3", "exd6"}},
+        MainLineCase{
+            "Variations", "1. e4 (1. d4 d5 (1... Nf6 2. c4)) 1... e5 (1... c5) 2. Nf3", {"e4", "e5", "Nf3"}},
         MainLineCase{"ResultInsideVariationIgnored", "1. e4 (1. d4 1-0 *) e5 *", {"e4", "e5"}},
         MainLineCase{"StrayClosingParenthesis", "1. e4 ) e5 ] } 2. Nf3", {"e4", "e5", "Nf3"}},
         MainLineCase{"CastlingWithZeros", "1. 0-0 0-0-0+ 2. 0-0#", {"O-O", "O-O-O+", "O-O#"}},
         MainLineCase{"CastlingLowerCase", "1. o-o o-o-o 2.o-o", {"O-O", "O-O-O", "O-O"}},
         MainLineCase{"CastlingGluedNumber", "12.0-0 12...O-O-O!?", {"O-O", "O-O-O"}},
         MainLineCase{"CastlingEnDash", "1. O\xE2\x80\x93O O\xE2\x80\x93O\xE2\x80\x93O", {"O-O", "O-O-O"}},
-        MainLineCase{"CastlingEmDash", "1. 0\xE2\x80\x94" "0 o\xE2\x80\x94o\xE2\x80\x94o+", {"O-O", "O-O-O+"}},
+        MainLineCase{"CastlingEmDash",
+                     "1. 0\xE2\x80\x94"
+                     "0 o\xE2\x80\x94o\xE2\x80\x94o+",
+                     {"O-O", "O-O-O+"}},
         // Not castling: kept as written so that replaying stops there instead of skipping a move.
         MainLineCase{"MalformedCastlingKept", "1. 0-0x e5", {"0-0x", "e5"}},
         MainLineCase{"NullMoveKept", "1. e4 -- 2. d4", {"e4", "--", "d4"}},
@@ -65,11 +75,10 @@ TEST(PgnReader, ReadsTagPairsWithEscapesInOrder) {
       "[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n"
       "1. e4 *");
   ASSERT_EQ(games.size(), 1u);
-  const std::vector<std::pair<std::string, std::string>> expected{
-      {"Event", "A \"quoted\" \\ name"},
-      {"Site", "Lyon"},
-      {"Round", "unterminated"},
-      {"FEN", "8/8/8/8/8/8/8/8 w - - 0 1"}};
+  const std::vector<std::pair<std::string, std::string>> expected{{"Event", "A \"quoted\" \\ name"},
+                                                                  {"Site", "Lyon"},
+                                                                  {"Round", "unterminated"},
+                                                                  {"FEN", "8/8/8/8/8/8/8/8 w - - 0 1"}};
   EXPECT_EQ(games[0].tags, expected);
   ASSERT_NE(games[0].tag("Site"), nullptr);
   EXPECT_EQ(*games[0].tag("Site"), "Lyon");
@@ -80,7 +89,7 @@ TEST(PgnReader, ReadsTagPairsWithEscapesInOrder) {
 TEST(PgnReader, SplitsGamesOnResultsAndOnTagsAfterMoves) {
   const auto games = readPgnGames(
       "[Event \"one\"]\n1. e4 e5 1-0\n"
-      "[Event \"two\"]\n1. d4 d5\n"                   // no result token
+      "[Event \"two\"]\n1. d4 d5\n"                  // no result token
       "[Event \"three\"]\n1. c4 (1. Nf3 (1. g3\n\n"  // variations never closed
       "[Event \"four\"]\n1. b3 0-1\n"
       "1. a3 1/2-1/2 1. h3 *");
@@ -190,12 +199,12 @@ TEST(SuffixAnnotations, DropsOnlyExclamationAndQuestionMarks) {
 TEST(Utf8, ReplacesEachInvalidByte) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},              // é kept
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                // 4-byte sequence kept
-      {"a\x80z", "a\xEF\xBF\xBDz"},                            // lone continuation byte
-      {"ab\xC3", "ab\xEF\xBF\xBD"},                            // truncated at the end
-      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                // overlong NUL
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},                                // é kept
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                                  // 4-byte sequence kept
+      {"a\x80z", "a\xEF\xBF\xBDz"},                                              // lone continuation byte
+      {"ab\xC3", "ab\xEF\xBF\xBD"},                                              // truncated at the end
+      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong NUL
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
