@@ -60,12 +60,11 @@ Result<uint32_t, std::string> u32Arg(const nlohmann::json& args, std::string_vie
                                      std::string_view name) {
   const nlohmann::json* value = member(args, name);
   if (!value) return fail(missingText(command, name));
-  if (value->is_number_unsigned()) {
-    const auto number = value->get<uint64_t>();
-    if (number <= std::numeric_limits<uint32_t>::max()) return static_cast<uint32_t>(number);
-    return fail(invalidArgsText(command, name,
-                                "invalid value: " + describeJsonValue(*value) + ", expected u32"));
-  }
+  // Parsed JSON holds non-negative integers as unsigned, values built in code as signed.
+  const bool fits = (value->is_number_unsigned() && value->get<uint64_t>() <= std::numeric_limits<uint32_t>::max()) ||
+                    (value->type() == nlohmann::json::value_t::number_integer && value->get<int64_t>() >= 0 &&
+                     value->get<int64_t>() <= std::numeric_limits<uint32_t>::max());
+  if (fits) return static_cast<uint32_t>(value->get<uint64_t>());
   if (value->is_number_integer()) {
     return fail(invalidArgsText(command, name,
                                 "invalid value: " + describeJsonValue(*value) + ", expected u32"));
