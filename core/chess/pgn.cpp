@@ -75,16 +75,15 @@ std::optional<std::string> castlingFromToken(std::string_view token) {
 
 class PgnReader {
  public:
-  PgnReader(std::string_view text, std::size_t maxGames) : text_(text), maxGames_(maxGames) {}
+  PgnReader(std::string_view text, const std::function<bool(PgnGame&&)>& onGame)
+      : text_(text), onGame_(onGame) {}
 
-  std::vector<PgnGame> run() {
-    while (pos_ < text_.size() && !full()) step();
-    if (!full()) finishGame();
-    return std::move(games_);
+  void run() {
+    while (pos_ < text_.size() && !stopped_) step();
+    if (!stopped_) finishGame();
   }
 
  private:
-  bool full() const { return maxGames_ != 0 && games_.size() >= maxGames_; }
   bool atLineStart() const { return pos_ == 0 || text_[pos_ - 1] == '\n' || text_[pos_ - 1] == '\r'; }
 
   void step() {
@@ -236,7 +235,7 @@ class PgnReader {
   }
 
   void finishGame() {
-    if (started_) games_.push_back(std::move(game_));
+    if (started_ && !onGame_(std::move(game_))) stopped_ = true;
     game_ = PgnGame{};
     started_ = false;
     inMovetext_ = false;
@@ -244,9 +243,9 @@ class PgnReader {
   }
 
   std::string_view text_;
-  std::size_t maxGames_;
+  const std::function<bool(PgnGame&&)>& onGame_;
+  bool stopped_ = false;
   std::size_t pos_ = 0;
-  std::vector<PgnGame> games_;
   PgnGame game_;
   bool started_ = false;     // the current game has a tag, a move or a result
   bool inMovetext_ = false;  // the current game's tag section is over
@@ -271,8 +270,17 @@ std::string normalizeCastlingToken(std::string_view token) {
   return std::string(token);
 }
 
+void visitPgnGames(std::string_view text, const std::function<bool(PgnGame&&)>& onGame) {
+  PgnReader(text, onGame).run();
+}
+
 std::vector<PgnGame> readPgnGames(std::string_view text, std::size_t maxGames) {
-  return PgnReader(text, maxGames).run();
+  std::vector<PgnGame> games;
+  visitPgnGames(text, [&](PgnGame&& game) {
+    games.push_back(std::move(game));
+    return maxGames == 0 || games.size() < maxGames;
+  });
+  return games;
 }
 
 }  // namespace pawnforge::chess

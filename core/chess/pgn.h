@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,10 @@ struct PgnGame {
 // Never fails: whatever cannot be read is skipped. Runs in one pass, in time and memory linear in
 // the text, whatever the nesting of variations. Tag values and moves come out as valid UTF-8.
 std::vector<PgnGame> readPgnGames(std::string_view text, std::size_t maxGames = 0);
+
+// The same reader handing each game over as soon as it ends, so that a large database needs
+// memory for one game only. `onGame` answers false to stop reading.
+void visitPgnGames(std::string_view text, const std::function<bool(PgnGame&&)>& onGame);
 
 // Drops the move suffix annotations ! and ? from the trailing run of marks, keeping + and #:
 // "Nf3!?" → "Nf3", "Qh5+!" → "Qh5+".

@@ -120,6 +120,13 @@ TEST(PgnReader, StopsAfterMaxGames) {
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(two[1].moves, Moves{"d4"});
   EXPECT_EQ(readPgnGames(text, 1).size(), 1u);
+
+  std::vector<std::string> firstMoves;
+  visitPgnGames(text, [&](PgnGame&& game) {
+    firstMoves.push_back(game.moves.at(0));
+    return firstMoves.size() < 2;
+  });
+  EXPECT_EQ(firstMoves, (Moves{"e4", "d4"}));
 }
 
 TEST(PgnReader, OutputIsValidUtf8) {
