@@ -23,7 +23,8 @@ bootstrap:
 $(NATIVE)/build.ninja: | bootstrap
 	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 
-native: bootstrap $(NATIVE)/build.ninja
+# After wasm: the desktop executable embeds build/web/, so the bundle must be fresh first.
+native: bootstrap wasm $(NATIVE)/build.ninja
 	@cmake --build $(NATIVE)
 
 $(WASM)/build.ninja: | bootstrap
@@ -53,9 +54,8 @@ test-fuzz:
 bench: native wasm
 	@scripts/bench.sh
 
-run: native wasm
-	@if [ -x $(BUILD)/bin/pawnforge_desktop ]; then $(BUILD)/bin/pawnforge_desktop; \
-	else echo "pawnforge_desktop is not built yet"; exit 1; fi
+run: native
+	@$(BUILD)/bin/pawnforge_desktop
 
 serve: native
 	@if [ -x $(BUILD)/bin/pawnforge-server ]; then $(BUILD)/bin/pawnforge-server; \

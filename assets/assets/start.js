@@ -76,6 +76,23 @@ async function runChecks() {
   return results;
 }
 
+// The chess core's WebAssembly module, once the page bundle embeds it.
+async function loadCoreModule() {
+  const probe = await fetch('/pawnforge_core.mjs').catch(() => null);
+  if (!probe || !probe.ok) return { present: false };
+  try {
+    const { default: createCore } = await import('/pawnforge_core.mjs');
+    const core = await createCore();
+    return {
+      present: true,
+      loaded: Boolean(core),
+      contentTypes: await contentTypes(['/pawnforge_core.mjs', '/pawnforge_core.wasm']),
+    };
+  } catch (error) {
+    return { present: true, loaded: false, message: String(error && error.message) };
+  }
+}
+
 // Refusals the shell and the commands must give, checked only in a self-test run.
 async function runRefusals() {
   return {
@@ -99,6 +116,7 @@ async function selfTest() {
     webAssembly: typeof WebAssembly,
     contentTypes: await contentTypes(['/', '/assets/start.js', '/assets/start.css', '/icons/128x128.png']),
     missingAsset: (await contentTypes(['/assets/absent.js']))['/assets/absent.js'],
+    core: await loadCoreModule(),
     commands: await runChecks(),
     refusals: await runRefusals(),
   };

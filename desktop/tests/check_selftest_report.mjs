@@ -1,9 +1,9 @@
 // Checks the report the start page writes in a self-test run of the desktop window.
-//   node check_selftest_report.mjs REPORT.json HOME
+//   node check_selftest_report.mjs REPORT.json HOME [core]   (core: the wasm module must be embedded)
 import { readFileSync, existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
 
-const [reportPath, home] = process.argv.slice(2);
+const [reportPath, home, coreExpected] = process.argv.slice(2);
 const report = JSON.parse(readFileSync(reportPath, 'utf8'));
 const { commands, refusals } = report;
 let failed = 0;
@@ -40,6 +40,16 @@ check('content types', () =>
     '/icons/128x128.png': 'image/png',
   }));
 check('unknown asset is not served', () => assert.doesNotMatch(String(report.missingAsset), /javascript/));
+if (coreExpected === 'core') {
+  check('chess core module loads with its WebAssembly', () => {
+    assert.equal(report.core.present, true);
+    assert.equal(report.core.loaded, true, report.core.message);
+    assert.deepEqual(report.core.contentTypes, {
+      '/pawnforge_core.mjs': 'text/javascript',
+      '/pawnforge_core.wasm': 'application/wasm',
+    });
+  });
+}
 check('store_write resolves with null', () => assert.deepEqual(commands.store_write, { ok: true, value: null }));
 check('store_read returns the written text', () => assert.equal(commands.store_read_matches, true));
 check('engine_analyze returns lines ending with bestmove', () => {

@@ -65,7 +65,10 @@ check "window has icons" grep -q '_NET_WM_ICON(CARDINAL)' "$out/window.txt"
 check "screenshot shows the dark page" grep -qx 'srgb(12,13,16)' "$out/page-pixel.txt"
 
 if [ -s "$report" ]; then
-  check "report matches every expected answer" node "$(dirname "$0")/check_selftest_report.mjs" "$report" "$HOME"
+  # The chess core is embedded when the WebAssembly build ran before this executable was built.
+  core=""
+  [ -f "$(dirname "$0")/../../build/web/pawnforge_core.wasm" ] && core=core
+  check "report matches every expected answer" node "$(dirname "$0")/check_selftest_report.mjs" "$report" "$HOME" $core
 fi
 
 if ((failures)); then
