@@ -1,9 +1,9 @@
-// Loads the built module the way the page does, handing it the .wasm bytes read from disk
-// (the module is built for the web, where it would fetch them).
+// Loads the built module under node (tests, benchmarks), handing it the .wasm bytes read from
+// disk: the module is built for the web, where it would fetch them.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
-const webDir = fileURLToPath(new URL('../../build/web/', import.meta.url));
+const webDir = fileURLToPath(new URL('../build/web/', import.meta.url));
 
 export async function loadCore() {
   const { default: createPawnforgeCore } = await import(`${webDir}pawnforge_core.mjs`);

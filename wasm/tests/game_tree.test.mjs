@@ -1,7 +1,7 @@
 // The GameTree class through the real module: one owner, deleted after each test.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadCore } from './load_core.mjs';
+import { loadCore } from '../load_core.mjs';
 
 const core = await loadCore();
 

@@ -1,7 +1,7 @@
 // PGN reading, replay counts and opening names, through the real module.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadCore } from './load_core.mjs';
+import { loadCore } from '../load_core.mjs';
 
 const core = await loadCore();
 

@@ -1,7 +1,7 @@
 // Operations on a FEN, through the real module.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadCore } from './load_core.mjs';
+import { loadCore } from '../load_core.mjs';
 
 const core = await loadCore();
 const castlingFen = 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1';

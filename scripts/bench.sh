@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# make bench: each figure is a speed ratio (the peer's time / pawnforge's time, higher is better)
+# measured in this run against a peer run on the same machine. Needs `make native wasm` and the
+# npm dev dependencies (chessops, chess.js) that bootstrap installs.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+cli=build/bin/pawnforge-cli
+stockfish=build/bin/stockfish
+[ -x "$stockfish" ] || stockfish=/usr/games/stockfish
+for needed in "$cli" "$stockfish" build/web/pawnforge_core.mjs node_modules/chessops node_modules/chess.js; do
+  if [ ! -e "$needed" ]; then
+    echo "bench: $needed is missing (run make bootstrap native wasm)" >&2
+    exit 1
+  fi
+done
+
+# The large PGN file is generated here (seeded, so the same every run) and kept under build/
+# until the generator changes.
+games=3000
+generator_version=$(sha1sum bench/generate_pgn.mjs | cut -c1-10)
+pgn="build/bench/games-$games-$generator_version.pgn"
+if [ ! -f "$pgn" ]; then
+  mkdir -p build/bench
+  echo "bench: generating $games random games into $pgn"
+  node bench/generate_pgn.mjs "$pgn.tmp" "$games" && mv "$pgn.tmp" "$pgn" || exit 1
+fi
+
+failed=0
+node bench/native_perft.mjs "$cli" "$stockfish" || failed=1
+node bench/wasm_perft.mjs || failed=1
+node bench/pgn_replay.mjs "$pgn" || failed=1
+exit $failed
