@@ -101,6 +101,14 @@ async function runRefusals() {
     engine_analyze_negative_depth: await call('engine_analyze', { fen: START_FEN, depth: -1, multipv: 1 }),
     engine_analyze_fractional_depth: await call('engine_analyze', { fen: START_FEN, depth: 2.5, multipv: 1 }),
     unknown_command: await call('store_readx', { key: PROBE_KEY }),
+    // Several calls in flight at once: each promise gets its own answer.
+    concurrent: await Promise.all([
+      call('engine_analyze', { fen: START_FEN, depth: 6, multipv: 1 }),
+      call('store_read', { key: PROBE_KEY }),
+      call('engine_analyze', { fen: '8/8/8/4k3/8/8/4P3/4K3 w - - 0 1', depth: 6, multipv: 3 }),
+      call('store_read', { key: 'absente' }),
+      call('store_write', { key: 'a.b', contents: '' }),
+    ]),
     wrong_case_command: await call('STORE_READ', { key: PROBE_KEY }),
   };
 }

@@ -56,14 +56,10 @@ Outcome renameAndFlushDirectory(const fs::path& temporary, const fs::path& targe
 }  // namespace
 
 Outcome createDirectories(const fs::path& dir) {
-  std::string partial;
+  fs::path partial;
   for (const auto& part : dir) {
-    if (part == "/") {
-      partial = "/";
-      continue;
-    }
-    if (!partial.empty() && partial.back() != '/') partial.push_back('/');
-    partial += part.string();
+    partial /= part;
+    if (part == "/" || part.empty()) continue;
     if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return systemFailure(errno);
   }
   struct stat info;
@@ -83,8 +79,9 @@ Outcome replaceFileDurablyUnique(const fs::path& target, std::string_view conten
   // Concurrent writers of the same target each get their own temporary file.
   static std::atomic<unsigned long> counter{0};
   for (;;) {
-    const fs::path temporary = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                               std::to_string(counter.fetch_add(1));
+    std::string name = target.string();
+    name.append(".tmp-").append(std::to_string(::getpid())).append("-").append(std::to_string(counter.fetch_add(1)));
+    const fs::path temporary(std::move(name));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

@@ -82,8 +82,9 @@ void reloadAfterCrash(WebKitWebView* view, WebKitWebProcessTerminationReason, gp
 }  // namespace
 
 void run() {
-  // Shared state for every command handler, for the life of the process.
-  static Shell shell(ShellEnvironment::system());
+  // Shared state for every command handler. Never destroyed: a worker may still be inside a
+  // handler when the window closes, and the engine's input pipe closes with the process anyway.
+  Shell& shell = *new Shell(ShellEnvironment::system());
 
   const AppContext context = buildContextOnLargeStack();
   static const std::string startUri = context.startUri;

@@ -74,6 +74,16 @@ check('depth 2.5 refused before the handler', () =>
   rejection(refusals.engine_analyze_fractional_depth, 'invalid args `depth` for command `engine_analyze`: invalid type: floating point `2.5`, expected u32'));
 check('unknown command', () => rejection(refusals.unknown_command, 'command store_readx not found'));
 check('command names are case-sensitive', () => rejection(refusals.wrong_case_command, 'command STORE_READ not found'));
+check('concurrent calls each get their own answer', () => {
+  const [start, probe, endgame, absent, badKey] = refusals.concurrent;
+  assert.match(start.value.at(-1), /^bestmove /);
+  assert.ok(!start.value.some((l) => l.includes(' multipv 2 ')));
+  assert.match(endgame.value.at(-1), /^bestmove /);
+  assert.ok(endgame.value.some((l) => l.includes(' multipv 3 ')));
+  assert.equal(probe.value, commands.store_read.value);
+  assert.deepEqual(absent, { ok: true, value: null });
+  assert.equal(badKey.message, 'Clé de stockage invalide');
+});
 
 if (failed) {
   console.log(`${failed} report check(s) failed`);

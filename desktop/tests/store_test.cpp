@@ -16,6 +16,10 @@ struct KeyCase {
   bool valid;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << (c.valid ? "valid " : "refused ") << ::testing::PrintToString(c.key);
+}
+
 class StoreKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(StoreKeyTest, AcceptsOnlyShortLowerCaseAsciiKeys) {
@@ -44,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{std::string(65, 'a'), false}, KeyCase{"Pawnforge", false},
                       KeyCase{"a-b", false}, KeyCase{"a.b", false}, KeyCase{"a/b", false},
                       KeyCase{"../escape", false}, KeyCase{"a b", false}, KeyCase{"cl\xc3\xa9", false},
-                      KeyCase{std::string("a\0b", 3), false}));
+                      KeyCase{std::string("a\0b", 3), false}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+      return (info.param.valid ? "Valid" : "Refused") + std::to_string(info.index);
+    });
 
 TEST(Store, ReadingAnUnwrittenKeyGivesNothingAndCreatesNoDirectory) {
   ScratchDir scratch;
