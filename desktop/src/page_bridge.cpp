@@ -72,9 +72,12 @@ void runOnWorker(gpointer data, gpointer) {
   g_main_context_invoke(nullptr, deliverOutcome, call);
 }
 
+// Engine requests wait on one lock for up to a whole search each; they get their own workers so
+// a queue of analyses never holds up the store and backup commands.
 struct Bridge {
   Shell* shell;
-  GThreadPool* workers;
+  GThreadPool* engineWorkers;
+  GThreadPool* fileWorkers;
 };
 
 gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -98,17 +101,16 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   }
   auto* pending = new PendingCall{webkit_script_message_reply_ref(reply),
                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), std::move(*task), nullptr};
-  g_thread_pool_push(bridge->workers, pending, nullptr);
+  g_thread_pool_push(name.starts_with("engine_") ? bridge->engineWorkers : bridge->fileWorkers, pending, nullptr);
   return TRUE;
 }
 
 }  // namespace
 
 void installPageBridge(WebKitUserContentManager* manager, Shell& shell) {
-  // Enough threads that a long engine search never holds up store reads and writes.
-  constexpr int kWorkerThreads = 6;
   // The bridge and its workers live as long as the process, like the shell they serve.
-  auto* bridge = new Bridge{&shell, g_thread_pool_new(runOnWorker, nullptr, kWorkerThreads, FALSE, nullptr)};
+  auto* bridge = new Bridge{&shell, g_thread_pool_new(runOnWorker, nullptr, 8, FALSE, nullptr),
+                            g_thread_pool_new(runOnWorker, nullptr, 4, FALSE, nullptr)};
   g_signal_connect(manager, "script-message-with-reply-received::pawnforge", G_CALLBACK(onMessage), bridge);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kMessageHandlerName, nullptr);
 
