@@ -54,6 +54,9 @@ Result<UciProcess, std::string> UciProcess::spawn(const std::string& path) {
   posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // Descriptors of this process that lack close-on-exec (the window system's, a web view's)
+  // must not stay open in a long-lived engine.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
   // The engine gets default signal handling back, whatever this process ignores or blocks.
   posix_spawnattr_t attributes;
