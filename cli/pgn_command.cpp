@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "chess/pgn.h"
 #include "chess/pgn_replay.h"
 
 namespace pawnforge::cli {
@@ -44,8 +43,7 @@ int runPgn(const PgnCommand& command, std::ostream& out, std::ostream& err) {
     err << "pawnforge-cli : lecture impossible : " << command.path << " (" << reason << ")\n";
     return 2;
   }
-  const auto games = chess::readPgnGames(*text);
-  const auto count = chess::replayMainLines(games);
+  const auto count = chess::replayPgnText(*text);
   out << "games " << count.games << " plies " << count.plies << '\n';
   return 0;
 }

@@ -25,12 +25,13 @@ std::size_t replayMainLine(const PgnGame& game) {
   return plies;
 }
 
-ReplayCount replayMainLines(std::span<const PgnGame> games) {
+ReplayCount replayPgnText(std::string_view text) {
   ReplayCount count;
-  for (const PgnGame& game : games) {
+  visitPgnGames(text, [&count](PgnGame&& game) {
     ++count.games;
     count.plies += replayMainLine(game);
-  }
+    return true;
+  });
   return count;
 }
 

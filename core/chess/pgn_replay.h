@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
+#include <string_view>
 
 #include "chess/pgn.h"
 
@@ -17,6 +17,7 @@ struct ReplayCount {
   std::size_t games = 0;
   std::size_t plies = 0;
 };
-ReplayCount replayMainLines(std::span<const PgnGame> games);
+// Reads the text game by game and replays each, holding one game in memory at a time.
+ReplayCount replayPgnText(std::string_view text);
 
 }  // namespace pawnforge::chess

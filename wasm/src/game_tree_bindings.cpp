@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chess/game_tree.h"
+#include "chess/openings.h"
 #include "js_value.h"
 #include "records.h"
 
@@ -71,6 +72,15 @@ class GameTreeObject {
     return played ? val(*played) : errorValue(played.error());
   }
   std::string toPgn() const { return tree_.toPgn(); }
+  // The opening of the moves from the root to the cursor; null from a set-up position.
+  val identifyOpening() const {
+    std::vector<std::string> moves;
+    for (const GameNode* node : tree_.getPathToCurrent()) {
+      if (node->san) moves.push_back(*node->san);
+    }
+    auto opening = chess::identifyOpeningFromRoot(tree_.root().fen, moves);
+    return opening ? toJs(openingJson(*opening)) : nullValue();
+  }
 
  private:
   GameTree tree_;
@@ -103,7 +113,8 @@ EMSCRIPTEN_BINDINGS(pawnforge_game_tree) {
       .function("playUci", &GameTreeObject::playUci)
       .function("playSan", &GameTreeObject::playSan)
       .function("loadPgnMoves", &GameTreeObject::loadPgnMoves)
-      .function("toPgn", &GameTreeObject::toPgn);
+      .function("toPgn", &GameTreeObject::toPgn)
+      .function("identifyOpening", &GameTreeObject::identifyOpening);
 }
 
 }  // namespace pawnforge::wasm

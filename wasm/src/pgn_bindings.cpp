@@ -24,8 +24,7 @@ val readPgnGamesOf(const std::string& text) {
 
 // Parses every game and replays each main line: {games, plies}.
 val pgnReplayCount(const std::string& text) {
-  const std::vector<PgnGame> games = readPgnGames(text);
-  const ReplayCount count = replayMainLines(games);
+  const ReplayCount count = replayPgnText(text);
   val result = val::object();
   result.set("games", static_cast<double>(count.games));
   result.set("plies", static_cast<double>(count.plies));
@@ -41,6 +40,14 @@ val identifyOpeningOf(const val& movesSan) {
   return opening ? toJs(openingJson(*opening)) : nullValue();
 }
 
+// The same for moves played from a tree's root: null unless that root is the initial position.
+val identifyOpeningFromRootOf(const val& movesSan, const std::string& rootFen) {
+  std::vector<std::string> moves;
+  if (!stringsFromJs(movesSan, moves)) return nullValue();
+  auto opening = identifyOpeningFromRoot(rootFen, moves);
+  return opening ? toJs(openingJson(*opening)) : nullValue();
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(pawnforge_pgn) {
@@ -48,6 +55,7 @@ EMSCRIPTEN_BINDINGS(pawnforge_pgn) {
   function("readPgnGames", &readPgnGamesOf);
   function("pgnReplayCount", &pgnReplayCount);
   function("identifyOpening", &identifyOpeningOf);
+  function("identifyOpening", &identifyOpeningFromRootOf);
 }
 
 }  // namespace pawnforge::wasm

@@ -76,6 +76,20 @@ test('toPgn writes variations', () => {
   });
 });
 
+test('the tree names the opening of the path to the cursor', () => {
+  withTree(undefined, (tree) => {
+    assert.equal(tree.identifyOpening(), null);
+    for (const san of ['d4', 'd5', 'Bf4']) tree.playSan(san);
+    assert.deepEqual(tree.identifyOpening(), { eco: 'D02', name: 'Système de Londres' });
+    tree.goBack();
+    assert.deepEqual(tree.identifyOpening(), { eco: 'D00', name: 'Jeu Fermé (1.d4 d5)' });
+  });
+  withTree('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w Qkq - 0 1', (tree) => {
+    tree.playSan('e4');
+    assert.equal(tree.identifyOpening(), null);
+  });
+});
+
 test('PGN main lines load into the tree', () => {
   withTree(undefined, (tree) => {
     assert.equal(tree.loadPgnMoves('1. e4 e5 2. Nf3 Nc6 3. Ke3 Nf6 *'), 4);

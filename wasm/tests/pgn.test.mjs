@@ -32,3 +32,9 @@ test('openings are named by the longest matching line', () => {
   assert.equal(core.identifyOpening(['g3', 'e5']), null);
   assert.equal(core.identifyOpening('e4'), null);
 });
+
+test('no opening is named for moves played from a set-up position', () => {
+  const moves = ['e4', 'e5'];
+  assert.deepEqual(core.identifyOpening(moves, core.startingFen.replace(/ 0 1$/, ' 3 7')), { eco: 'C20', name: 'Début Ouvert (1.e4 e5)' });
+  assert.equal(core.identifyOpening(moves, 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Kkq - 0 1'), null);
+});
