@@ -9,9 +9,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libsodium-dev minisign
   libboost-dev nlohmann-json3-dev
-  stockfish emscripten nodejs npm
+  stockfish emscripten
   xvfb xauth x11-utils webkit2gtk-driver chromium chromium-driver imagemagick
 )
+
+# The machine's own Node.js (with its npm) is used when there is one; Debian's npm conflicts with it.
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,7 +26,7 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
 # Node dependencies (page build, tests, benchmark peers), only when the lock changed.
