@@ -218,7 +218,7 @@ int Position::generate(MoveList* out) const {
   // Pawns.
   const int forward = us == Color::White ? 8 : -8;
   const Bitboard lastRank = rankMask(us == Color::White ? 7 : 0);
-  const Bitboard doubleRank = rankMask(us == Color::White ? 3 : 4);
+  const Bitboard pushedOnceRank = rankMask(us == Color::White ? 2 : 5);
   Bitboard pawns = pieces(us, Role::Pawn);
   while (pawns) {
     Square from = popLsb(pawns);
@@ -226,8 +226,11 @@ int Position::generate(MoveList* out) const {
     Square one = from + forward;
     if (!(occ & bit(one))) {
       targets |= bit(one);
-      Square two = one + forward;
-      if ((bit(two) & doubleRank) && !(occ & bit(two))) targets |= bit(two);
+      // Only a pawn that left its starting rank may step again (and stays on the board).
+      if (bit(one) & pushedOnceRank) {
+        Square two = one + forward;
+        if (!(occ & bit(two))) targets |= bit(two);
+      }
     }
     targets &= checkMask & pinMask(from);
     if (targets & lastRank) {
