@@ -10,6 +10,18 @@ namespace pawnforge::cli {
 
 using namespace pawnforge::chess;
 
+namespace {
+
+// Divide lines write castling as the king's two-square move, as other engines' perft does, so
+// the lines compare one to one.
+std::string divideName(const Position& pos, const Move& move) {
+  if (!pos.isCastling(move)) return writeUciMove(move);
+  const int kingFile = move.to > move.from ? 6 : 2;
+  return writeUciMove(Move{move.from, makeSquare(kingFile, rankOf(move.from)), std::nullopt});
+}
+
+}  // namespace
+
 int runPerft(const PerftCommand& command, std::ostream& out, std::ostream& err) {
   auto pos = positionFromFen(command.fen.empty() ? std::string_view(kStartingFen) : command.fen);
   if (!pos) {
@@ -27,7 +39,7 @@ int runPerft(const PerftCommand& command, std::ostream& out, std::ostream& err) 
     Position next = *pos;
     next.play(move);
     const std::uint64_t leaves = next.perft(command.depth - 1);
-    out << writeUciMove(move) << ": " << leaves << '\n';
+    out << divideName(*pos, move) << ": " << leaves << '\n';
     total += leaves;
   }
   out << total << '\n';
