@@ -1,56 +1,18 @@
-// The local Stockfish: started on first use, kept between requests, spoken to over UCI.
+// The shell's module `engine`: one shared UCI engine process, held in EngineState.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "chess/result.h"
-#include "native/uci_process.h"
+#include "native/uci_engine.h"
 
 namespace pawnforge::desktop {
 
-inline constexpr std::string_view kInvalidFen = "FEN invalide";
-inline constexpr size_t kMaxFenBytes = 100;
-inline constexpr uint32_t kMaxMultiPv = 6;
-inline constexpr uint32_t kMaxDepth = 22;
-inline constexpr int kMoveTimeMs = 8000;
-// How long any expected line may take: the search's own cap plus room for a loaded machine.
-inline constexpr std::chrono::milliseconds kDefaultReplyTimeout{kMoveTimeMs + 4000};
-
-using Lines = std::vector<std::string>;
-
-class Engine {
- public:
-  // Spawns `path`, completes the UCI handshake and sets Threads and Hash. Fails with
-  // "Stockfish introuvable ({path}) : {error}" when it cannot be spawned.
-  static Result<Engine, std::string> start(const std::string& path,
-                                           std::chrono::milliseconds replyTimeout = kDefaultReplyTimeout);
-
-  Result<native::Done, std::string> send(std::string_view command) { return process_.send(command); }
-  Result<Lines, std::string> read_until(std::string_view prefix) {
-    return process_.read_until(prefix, replyTimeout_);
-  }
-
-  // One search: the lines printed after "go", up to and including "bestmove". Depth is clamped
-  // to 1..22 and multipv to 1..6; a FEN the engine should not see fails with "FEN invalide"
-  // before anything is written.
-  Result<Lines, std::string> analyze(std::string_view fen, uint32_t depth, uint32_t multipv);
-
-  pid_t pid() const { return process_.pid(); }
-
- private:
-  Engine(native::UciProcess process, std::chrono::milliseconds replyTimeout)
-      : process_(std::move(process)), replyTimeout_(replyTimeout) {}
-
-  native::UciProcess process_;
-  std::chrono::milliseconds replyTimeout_;
-};
-
-// Checks a FEN before it reaches the engine: at most 100 bytes, no control character, and a
-// legal position for the rules core (a malformed position can crash the engine).
-bool isAcceptableFen(std::string_view fen);
+using Engine = native::UciEngine;
+using native::isAcceptableFen;
+using native::kDefaultReplyTimeout;
+using native::kInvalidFen;
+using native::kMaxDepth;
+using native::kMaxFenBytes;
+using native::kMaxMultiPv;
+using native::kMoveTimeMs;
+using native::Lines;
 
 }  // namespace pawnforge::desktop

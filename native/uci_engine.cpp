@@ -1,31 +1,32 @@
-#include "engine.h"
+#include "native/uci_engine.h"
 
 #include <algorithm>
 
 #include "chess/rules.h"
 #include "native/utf8.h"
 
-namespace pawnforge::desktop {
+namespace pawnforge::native {
 
 bool isAcceptableFen(std::string_view fen) {
   if (fen.size() > kMaxFenBytes) return false;
-  if (!native::isValidUtf8(fen) || native::hasControlCharacter(fen)) return false;
+  if (!isValidUtf8(fen) || hasControlCharacter(fen)) return false;
   return chess::tryPositionFromFen(fen).has_value();
 }
 
-Result<Engine, std::string> Engine::start(const std::string& path, std::chrono::milliseconds replyTimeout) {
-  auto process = native::UciProcess::spawn(path);
+Result<UciEngine, std::string> UciEngine::start(const std::string& path, std::chrono::milliseconds replyTimeout,
+                                                int threads) {
+  auto process = UciProcess::spawn(path);
   if (!process) return fail("Stockfish introuvable (" + path + ") : " + process.error());
   // From here a failure drops `engine`, which kills and reaps the new process.
-  Engine engine(std::move(*process), replyTimeout);
+  UciEngine engine(std::move(*process), replyTimeout);
   if (auto sent = engine.send("uci"); !sent) return fail(sent.error());
   if (auto handshake = engine.read_until("uciok"); !handshake) return fail(handshake.error());
-  if (auto sent = engine.send("setoption name Threads value 2"); !sent) return fail(sent.error());
+  if (auto sent = engine.send("setoption name Threads value " + std::to_string(threads)); !sent) return fail(sent.error());
   if (auto sent = engine.send("setoption name Hash value 64"); !sent) return fail(sent.error());
   return engine;
 }
 
-Result<Lines, std::string> Engine::analyze(std::string_view fen, uint32_t depth, uint32_t multipv) {
+Result<Lines, std::string> UciEngine::analyze(std::string_view fen, uint32_t depth, uint32_t multipv) {
   if (!isAcceptableFen(fen)) return fail(std::string(kInvalidFen));
   multipv = std::clamp<uint32_t>(multipv, 1, kMaxMultiPv);
   depth = std::clamp<uint32_t>(depth, 1, kMaxDepth);
@@ -43,4 +44,4 @@ Result<Lines, std::string> Engine::analyze(std::string_view fen, uint32_t depth,
   return read_until("bestmove");
 }
 
-}  // namespace pawnforge::desktop
+}  // namespace pawnforge::native
