@@ -1,0 +1,63 @@
+// French words for evaluations and moves, review comments and French piece letters.
+#include <emscripten/bind.h>
+
+#include <string>
+
+#include "analysis_records.h"
+#include "coach/french_text.h"
+#include "js_value.h"
+
+namespace pawnforge::wasm {
+namespace {
+
+using emscripten::val;
+using namespace pawnforge::coach;
+
+// A mate distance from JavaScript: a whole number, or nothing for null/undefined/anything else.
+std::optional<int> mateFromJs(const val& mate) {
+  if (!mate.isNumber()) return std::nullopt;
+  const double number = mate.as<double>();
+  if (!(number >= -1e6 && number <= 1e6)) return std::nullopt;
+  return static_cast<int>(number);
+}
+
+std::string evalWordsOf(double centipawnsWhite, const val& mateWhite) {
+  const double clamped = centipawnsWhite < -1e9 ? -1e9 : centipawnsWhite > 1e9 ? 1e9 : centipawnsWhite;
+  return evalWords(static_cast<int>(clamped), mateFromJs(mateWhite));
+}
+
+std::string describeMoveOf(const std::string& fen, const std::string& uci) { return describeMove(fen, uci); }
+
+// {classification, isEngineBest, bestText, evalBeforeWhiteCp, mateBefore, evalAfterWhiteCp, mateAfter};
+// an unreadable record gives no comment, like an unknown verdict.
+std::string reviewCommentOf(const val& inputValue) {
+  const Json json = jsonFromJs(inputValue);
+  if (!json.is_object()) return "";
+  ReviewCommentInput input;
+  bool ok = json.contains("classification") && json["classification"].is_string();
+  if (!ok) return "";
+  input.classification = json["classification"].get<std::string>();
+  if (json.contains("isEngineBest") && json["isEngineBest"].is_boolean()) input.isEngineBest = json["isEngineBest"].get<bool>();
+  if (json.contains("bestText") && json["bestText"].is_string()) input.bestText = json["bestText"].get<std::string>();
+  input.evalBeforeWhiteCp = readOptionalInt(json, "evalBeforeWhiteCp", ok).value_or(0);
+  input.mateBefore = readOptionalInt(json, "mateBefore", ok);
+  input.evalAfterWhiteCp = readOptionalInt(json, "evalAfterWhiteCp", ok).value_or(0);
+  input.mateAfter = readOptionalInt(json, "mateAfter", ok);
+  return ok ? reviewComment(input) : "";
+}
+
+std::string toFrenchNotationOf(const std::string& san) { return toFrenchNotation(san); }
+std::string capitaliseOf(const std::string& text) { return capitalise(text); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(pawnforge_coach) {
+  using emscripten::function;
+  function("evalWords", &evalWordsOf);
+  function("describeMove", &describeMoveOf);
+  function("reviewComment", &reviewCommentOf);
+  function("toFrenchNotation", &toFrenchNotationOf);
+  function("capitalise", &capitaliseOf);
+}
+
+}  // namespace pawnforge::wasm
