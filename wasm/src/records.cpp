@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "json/records_json.h"
+
 namespace pawnforge::wasm {
 
 using namespace pawnforge::chess;
@@ -72,9 +74,7 @@ Json nodesJson(const std::vector<const GameNode*>& nodes) {
   return list;
 }
 
-Json openingJson(const OpeningName& opening) {
-  return Json{{"eco", opening.eco}, {"name", opening.name}};
-}
+Json openingJson(const OpeningName& opening) { return records::toJson(opening); }
 
 Json pgnGameJson(const PgnGame& game) {
   // A repeated tag keeps its last value, as an object can hold only one.

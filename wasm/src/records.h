@@ -15,7 +15,7 @@ Json statusJson(const chess::GameStatus& status);
 chess::GameStatus statusOf(const chess::Position& pos);
 Json nodeJson(const chess::GameNode& node);
 Json nodesJson(const std::vector<const chess::GameNode*>& nodes);
-Json openingJson(const chess::OpeningName& opening);  // {eco, name}
+Json openingJson(const chess::OpeningName& opening);  // {eco, name}, the shared record form
 Json pgnGameJson(const chess::PgnGame& game);         // {tags: {…}, moves: […]}
 
 }  // namespace pawnforge::wasm
