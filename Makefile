@@ -12,10 +12,14 @@ FUZZ := $(BUILD)/fuzz
 export NODE_PATH := /usr/share/nodejs
 # Bounded fuzzing inside `make test` (seconds per target).
 FUZZ_SECONDS ?= 20
+# The desktop's default Pawnforge server, built into the page; a release build sets the public
+# HTTPS address.
+export PAWNFORGE_SERVER_URL ?= http://127.0.0.1:4100
+UI_SOURCES := $(shell find ui -type f -not -path 'ui/tests/*') package-lock.json
 
-.PHONY: all bootstrap native wasm fuzz test test-native test-wasm test-fuzz bench run serve clean
+.PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-fuzz bench run serve clean
 
-all: native wasm
+all: native wasm ui
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -23,8 +27,8 @@ bootstrap:
 $(NATIVE)/build.ninja: | bootstrap
 	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 
-# After wasm: the desktop executable embeds build/web/, so the bundle must be fresh first.
-native: bootstrap wasm $(NATIVE)/build.ninja
+# After wasm and ui: the desktop executable embeds build/web/, so the bundle must be fresh first.
+native: bootstrap wasm ui $(NATIVE)/build.ninja
 	@cmake --build $(NATIVE)
 
 $(WASM)/build.ninja: | bootstrap
@@ -33,20 +37,34 @@ $(WASM)/build.ninja: | bootstrap
 wasm: bootstrap $(WASM)/build.ninja
 	@cmake --build $(WASM)
 
+# The page (Vite) beside the core's module in build/web/, and the probe bundle of the desktop
+# window check in build/web-probe/; rebuilt only when the page's sources change.
+ui: bootstrap $(BUILD)/web/index.html $(BUILD)/web-probe/index.html
+
+$(BUILD)/web/index.html: $(UI_SOURCES) | bootstrap
+	@npm run --silent build:ui
+
+$(BUILD)/web-probe/index.html: $(UI_SOURCES) | bootstrap
+	@npm run --silent build:ui-probe
+
 $(FUZZ)/build.ninja: | bootstrap
 	@CC=clang CXX=clang++ cmake -S core/fuzz -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 fuzz: bootstrap $(FUZZ)/build.ninja
 	@cmake --build $(FUZZ)
 
-test: native wasm fuzz
-	@$(MAKE) --no-print-directory test-native test-wasm test-fuzz
+test: native wasm ui fuzz
+	@$(MAKE) --no-print-directory test-native test-wasm test-ui test-fuzz
 
 test-native:
 	@ctest --test-dir $(NATIVE) --output-on-failure -j2
 
 test-wasm:
 	@node --test wasm/tests/
+
+# Page tests (Vitest), loading the real wasm core from build/web/.
+test-ui:
+	@npx vitest run --config ui/vite.config.ts
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
