@@ -1,6 +1,7 @@
 // The page: built from ui/ into build/web/, next to the chess core's module (which this build
 // must not delete: the wasm build writes it there).
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
+import { cpSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
@@ -9,8 +10,21 @@ const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 // HTTPS address; development builds talk to the local server.
 const desktopServerUrl = process.env.PAWNFORGE_SERVER_URL || 'http://127.0.0.1:4100';
 
+// The icons live in assets/ (the desktop embeds them from there); the web mirror serves only the
+// bundle folder, so they are copied beside the page.
+function copyIcons(): Plugin {
+  return {
+    name: 'pawnforge-icons',
+    apply: 'build',
+    writeBundle(options) {
+      if (options.dir) cpSync(here('../assets/icons'), `${options.dir}/icons`, { recursive: true });
+    },
+  };
+}
+
 export default defineConfig(({ command, mode }) => ({
   root: here('.'),
+  plugins: [copyIcons()],
   // In development the core's module and the icons are served from the built bundle and assets.
   publicDir: command === 'serve' ? here('../build/web') : false,
   define: {

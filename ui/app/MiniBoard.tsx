@@ -19,7 +19,7 @@ export function MiniBoard({ fen }: { fen: string }) {
       {squaresOf(fen).map((piece, index) => {
         const rank = 8 - Math.floor(index / 8);
         const file = index % 8;
-        const light = (rank + file) % 2 === 1;
+        const light = (rank + file) % 2 === 0;  // a1 is dark
         return (
           <div key={index} class={`square ${light ? 'light' : 'dark'}`}>
             {piece && <span class={`piece ${piece === piece.toUpperCase() ? 'white' : 'black'}`}>{GLYPHS[piece.toLowerCase()]}</span>}
