@@ -215,12 +215,12 @@ Result<int, std::string> GameTree::loadPgnMoves(std::string_view pgn) {
 
 std::string GameTree::toPgn() const {
   const GameNode& start = root();
-  if (start.children.empty()) return "*";
-
+  // A set-up position keeps its header even before the first move, so saving it loses nothing.
   std::string out;
   if (start.fen != kStartingFenView) {
     out += "[SetUp \"1\"]\n[FEN \"" + escapedTagValue(start.fen) + "\"]\n\n";
   }
+  if (start.children.empty()) return out + "*";
 
   const int offset = pliesBeforeRoot(start.fen);
   auto appendMove = [&](const GameNode& n, bool forceNumber) {

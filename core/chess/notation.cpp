@@ -27,7 +27,7 @@ std::string_view stripCheckMark(std::string_view text) {
 std::optional<Move> readCastlingSan(const Position& pos, bool kingSide) {
   Square king = pos.kingOf(pos.turn());
   MoveList moves;
-  pos.legalMoves(moves);
+  pos.legalMoves(moves, bit(king), pos.castlingRooks());
   for (const Move& m : moves)
     if (m.from == king && pos.isCastling(m) && (fileOf(m.to) > fileOf(king)) == kingSide) return m;
   return std::nullopt;
@@ -70,7 +70,7 @@ std::string writeSan(const Position& pos, const Move& given) {
       san += upper(roleLetter(role));
       if (role != Role::King) {
         MoveList moves;
-        pos.legalMoves(moves);
+        pos.legalMoves(moves, pos.pieces(pos.turn(), role), bit(move.to));
         bool rivals = false, sameFile = false, sameRank = false;
         for (const Move& m : moves) {
           if (m.to != move.to || m.from == move.from || pos.pieceAt(m.from)->role != role) continue;
@@ -138,8 +138,11 @@ std::optional<Move> readSan(const Position& pos, std::string_view text) {
   if (role == Role::Pawn && fromFile < 0) fromFile = fileOf(to);
   if (promotion && role != Role::Pawn) return std::nullopt;
 
+  Bitboard origins = pos.pieces(pos.turn(), role);
+  if (fromFile >= 0) origins &= fileMask(fromFile);
+  if (fromRank >= 0) origins &= rankMask(fromRank);
   MoveList moves;
-  pos.legalMoves(moves);
+  pos.legalMoves(moves, origins, bit(to));
   std::optional<Move> found;
   for (const Move& m : moves) {
     if (m.to != to || m.promotion != promotion || pos.pieceAt(m.from)->role != role) continue;

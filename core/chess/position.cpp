@@ -10,6 +10,7 @@ namespace {
 constexpr std::int8_t code(Piece p) { return static_cast<std::int8_t>(index(p.role) + 6 * index(p.color)); }
 constexpr Piece pieceOf(std::int8_t c) { return Piece{static_cast<Role>(c % 6), static_cast<Color>(c / 6)}; }
 constexpr int backRank(Color c) { return c == Color::White ? 0 : 7; }
+constexpr Bitboard kAll = ~Bitboard{0};
 
 }  // namespace
 
@@ -162,7 +163,7 @@ bool Position::canCastle(Square rook, Bitboard checkers) const {
 }
 
 template <bool CountOnly>
-int Position::generate(MoveList* out) const {
+int Position::generate(MoveList* out, Bitboard fromMask, Bitboard toMask) const {
   const Color us = turn_, them = opposite(turn_);
   const Bitboard own = byColor(us), theirs = byColor(them), occ = occupied();
   const Square king = kingOf(us);
@@ -178,8 +179,8 @@ int Position::generate(MoveList* out) const {
   };
 
   // King steps: the destination must be safe with the king lifted off its square.
-  {
-    Bitboard targets = kingAttacks(king) & ~own;
+  if (fromMask & bit(king)) {
+    Bitboard targets = kingAttacks(king) & ~own & toMask;
     Bitboard safe = 0;
     const Bitboard occNoKing = occ ^ bit(king);
     while (targets) {
@@ -195,21 +196,21 @@ int Position::generate(MoveList* out) const {
   const Bitboard snipers = theirs & ((rookAttacks(king, 0) & (byRole(Role::Rook) | queens)) |
                                      (bishopAttacks(king, 0) & (byRole(Role::Bishop) | queens)));
   const Bitboard pinned = sliderBlockers(snipers, king, occ) & own;
-  const Bitboard targetMask = ~own & checkMask;
+  const Bitboard targetMask = ~own & checkMask & toMask;
 
   auto pinMask = [&](Square from) { return (pinned & bit(from)) ? lineThrough(king, from) : ~Bitboard{0}; };
 
-  Bitboard knights = pieces(us, Role::Knight) & ~pinned;  // a pinned knight never moves
+  Bitboard knights = pieces(us, Role::Knight) & ~pinned & fromMask;  // a pinned knight never moves
   while (knights) {
     Square from = popLsb(knights);
     emit(from, knightAttacks(from) & targetMask);
   }
-  Bitboard diagonal = own & (byRole(Role::Bishop) | queens);
+  Bitboard diagonal = own & (byRole(Role::Bishop) | queens) & fromMask;
   while (diagonal) {
     Square from = popLsb(diagonal);
     emit(from, bishopAttacks(from, occ) & targetMask & pinMask(from));
   }
-  Bitboard straight = own & (byRole(Role::Rook) | queens);
+  Bitboard straight = own & (byRole(Role::Rook) | queens) & fromMask;
   while (straight) {
     Square from = popLsb(straight);
     emit(from, rookAttacks(from, occ) & targetMask & pinMask(from));
@@ -219,7 +220,7 @@ int Position::generate(MoveList* out) const {
   const int forward = us == Color::White ? 8 : -8;
   const Bitboard lastRank = rankMask(us == Color::White ? 7 : 0);
   const Bitboard pushedOnceRank = rankMask(us == Color::White ? 2 : 5);
-  Bitboard pawns = pieces(us, Role::Pawn);
+  Bitboard pawns = pieces(us, Role::Pawn) & fromMask;
   while (pawns) {
     Square from = popLsb(pawns);
     Bitboard targets = pawnAttacks(us, from) & theirs;
@@ -232,7 +233,7 @@ int Position::generate(MoveList* out) const {
         if (!(occ & bit(two))) targets |= bit(two);
       }
     }
-    targets &= checkMask & pinMask(from);
+    targets &= checkMask & pinMask(from) & toMask;
     if (targets & lastRank) {
       if constexpr (CountOnly) {
         count += 4 * popcount(targets);
@@ -246,15 +247,15 @@ int Position::generate(MoveList* out) const {
       emit(from, targets);
     }
   }
-  if (epSquare_ >= 0) {
-    Bitboard capturers = pawnAttacks(them, epSquare_) & pieces(us, Role::Pawn);
+  if (epSquare_ >= 0 && (toMask & bit(epSquare_))) {
+    Bitboard capturers = pawnAttacks(them, epSquare_) & pieces(us, Role::Pawn) & fromMask;
     while (capturers) {
       Square from = popLsb(capturers);
       if (epCaptureIsLegal(from, epSquare_)) emit(from, bit(epSquare_));
     }
   }
 
-  Bitboard rooks = castlingRooks_ & own;
+  Bitboard rooks = (fromMask & bit(king)) ? castlingRooks_ & own & toMask : 0;
   while (rooks) {
     Square rook = popLsb(rooks);
     if (canCastle(rook, checkersBb)) emit(king, bit(rook));
@@ -264,12 +265,17 @@ int Position::generate(MoveList* out) const {
 
 void Position::legalMoves(MoveList& out) const {
   out.size = 0;
-  generate<false>(&out);
+  generate<false>(&out, kAll, kAll);
 }
 
-int Position::countLegalMoves() const { return generate<true>(nullptr); }
+void Position::legalMoves(MoveList& out, Bitboard from, Bitboard to) const {
+  out.size = 0;
+  generate<false>(&out, from, to);
+}
 
-bool Position::hasLegalMove() const { return generate<true>(nullptr) > 0; }
+int Position::countLegalMoves() const { return generate<true>(nullptr, kAll, kAll); }
+
+bool Position::hasLegalMove() const { return generate<true>(nullptr, kAll, kAll) > 0; }
 
 std::uint64_t Position::perft(int depth) const {
   if (depth <= 0) return 1;
@@ -308,7 +314,7 @@ std::optional<Move> Position::normalize(const Move& move) const {
     }
   }
   MoveList moves;
-  legalMoves(moves);
+  legalMoves(moves, bit(wanted.from), bit(wanted.to));
   for (const Move& m : moves)
     if (m == wanted) return m;
   return std::nullopt;

@@ -24,7 +24,11 @@ struct Setup {
 enum class PositionError { Empty, Kings, OppositeCheck, PawnsOnBackrank };
 
 struct MoveList {
-  std::array<Move, 256> moves;
+  // Left uninitialised: a list is built for every query and only `size` entries are ever read.
+  MoveList() {}
+  union {
+    std::array<Move, 256> moves;
+  };
   int size = 0;
   void push(Square from, Square to) { moves[size++] = Move{from, to, std::nullopt}; }
   void push(Square from, Square to, Role promotion) { moves[size++] = Move{from, to, promotion}; }
@@ -68,6 +72,8 @@ class Position {
 
   // Every legal move; castling is listed once, as the king moving onto its rook.
   void legalMoves(MoveList& out) const;
+  // The legal moves from `from` squares to `to` squares only (castling counts as reaching its rook).
+  void legalMoves(MoveList& out, Bitboard from, Bitboard to) const;
   int countLegalMoves() const;
   bool hasLegalMove() const;
   std::uint64_t perft(int depth) const;
@@ -90,7 +96,7 @@ class Position {
   Bitboard sliderBlockers(Bitboard sliders, Square target, Bitboard occupied) const;
   bool epCaptureIsLegal(Square from, Square epSq) const;
   template <bool CountOnly>
-  int generate(MoveList* out) const;
+  int generate(MoveList* out, Bitboard fromMask, Bitboard toMask) const;
   // King onto its own rook for a castling rook square, if castling that way is legal now.
   bool canCastle(Square rook, Bitboard checkers) const;
 

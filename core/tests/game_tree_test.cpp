@@ -45,6 +45,16 @@ TEST(GameTree, NewTreeHasOnlyTheRoot) {
   EXPECT_TRUE(tree.getMainlineNodes().empty());
 }
 
+TEST(GameTree, SetUpRootWithoutMovesKeepsItsPositionInPgn) {
+  const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+  GameTree tree = *GameTree::create(fen);
+  const std::string pgn = tree.toPgn();
+  EXPECT_EQ(pgn, "[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n\n*");
+  GameTree reloaded = newTree();
+  ASSERT_TRUE(reloaded.loadPgnMoves(pgn).ok());
+  EXPECT_EQ(reloaded.root().fen, fen);
+}
+
 TEST(GameTree, CreateRejectsBadFenWithItsMessage) {
   auto unreadable = GameTree::create("hello");
   ASSERT_FALSE(unreadable.ok());
