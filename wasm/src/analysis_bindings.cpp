@@ -9,6 +9,7 @@
 #include "analysis/evaluation.h"
 #include "analysis_records.h"
 #include "js_value.h"
+#include "json/records_json.h"
 
 namespace pawnforge::wasm {
 namespace {
@@ -20,7 +21,7 @@ constexpr const char* kUnreadableRecord = "Données d’analyse illisibles";
 
 double winPercentOf(double centipawnsWhite) { return winPercent(centipawnsWhite); }
 
-val neutralEvaluationOf() { return toJs(evaluationJson(neutralEvaluation())); }
+val neutralEvaluationOf() { return toJs(records::toJson(neutralEvaluation())); }
 
 val uciToSanLineOf(const std::string& fen, const val& movesUci) {
   std::vector<std::string> moves;
@@ -41,15 +42,15 @@ val parseUciInfoLinesOf(const std::string& fen, const val& rawLines) {
     }
   }
   auto analysis = parseUciInfoLines(fen, lines);
-  return analysis ? toJs(lineAnalysisJson(*analysis)) : errorValue(analysis.error());
+  return analysis ? toJs(records::toJson(*analysis)) : errorValue(analysis.error());
 }
 
 // The full AnalysisResult of a request and the analyser's LineAnalysis.
 val assembleAnalysisOf(const val& requestValue, const val& analysisValue) {
-  auto request = readAnalysisRequest(jsonFromJs(requestValue));
-  auto analysis = readLineAnalysis(jsonFromJs(analysisValue));
+  auto request = records::analysisRequestFromJson(jsonFromJs(requestValue));
+  auto analysis = records::lineAnalysisFromJson(jsonFromJs(analysisValue));
   if (!request || !analysis) return errorValue(kUnreadableRecord);
-  return toJs(analysisResultJson(assembleAnalysis(*request, *analysis)));
+  return toJs(records::toJson(assembleAnalysis(*request, *analysis)));
 }
 
 // A {fen, evalCpWhite, mateWhite, winPercentWhite} record (an AnalysisResult qualifies), or
@@ -72,7 +73,7 @@ val displayedEvaluationOf(const std::string& currentFen, const val& reviewedMove
   auto latest = readEvaluatedFen(latestAnalysis, ok);
   auto last = readEvaluation(jsonFromJs(lastShown));
   if (!ok || !last) return errorValue(kUnreadableRecord);
-  return toJs(evaluationJson(displayedEvaluation(currentFen, reviewed, latest, *last)));
+  return toJs(records::toJson(displayedEvaluation(currentFen, reviewed, latest, *last)));
 }
 
 std::string classifyMoveOf(double moverBefore, double moverAfter) {
@@ -89,10 +90,10 @@ val judgeMoveOf(const val& moveValue) {
   return toJs(Json{{"classification", std::string(classificationName(judgement.classification))},
                    {"accuracy", judgement.accuracy},
                    {"isEngineBest", judgement.isEngineBest},
-                   {"after", evaluationJson(judgement.after)}});
+                   {"after", records::toJson(judgement.after)}});
 }
 
-val newSideSummaryOf() { return toJs(sideSummaryJson(newSideSummary())); }
+val newSideSummaryOf() { return toJs(records::toJson(newSideSummary())); }
 
 // One side's summary from its judged moves [{classification, accuracy}, …].
 val sideSummaryOf(const val& movesValue) {
@@ -106,16 +107,11 @@ val sideSummaryOf(const val& movesValue) {
     }
     builder.add(move["classification"].get<std::string>(), move["accuracy"].get<double>());
   }
-  return toJs(sideSummaryJson(builder.summary()));
+  return toJs(records::toJson(builder.summary()));
 }
 
 val classificationStyleOf(const std::string& classification) {
-  const ClassificationStyle style = classificationStyle(classification);
-  return toJs(Json{{"key", style.key},
-                   {"label", style.label},
-                   {"border", style.border},
-                   {"background", style.background},
-                   {"dot", style.dot}});
+  return toJs(records::toJson(classificationStyle(classification)));
 }
 
 }  // namespace

@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
-
 namespace pawnforge::wasm {
 
 using namespace pawnforge::analysis;
 
 namespace {
-
-Json optionalInt(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 
 // A JSON number that is a whole value inside int's range (JavaScript numbers arrive as doubles).
 std::optional<int> intOf(const Json& value) {
@@ -53,17 +49,6 @@ bool readText(const Json& json, const char* name, std::string& out) {
   return true;
 }
 
-bool readTexts(const Json& json, const char* name, std::vector<std::string>& out) {
-  auto found = json.find(name);
-  if (found == json.end() || !found->is_array()) return false;
-  out.clear();
-  for (const Json& item : *found) {
-    if (!item.is_string()) return false;
-    out.push_back(item.get<std::string>());
-  }
-  return true;
-}
-
 std::optional<Color> readColor(const Json& json, const char* name) {
   std::string text;
   if (!readText(json, name, text)) return std::nullopt;
@@ -89,42 +74,6 @@ std::optional<int> readOptionalInt(const Json& json, const char* name, bool& ok)
   return value;
 }
 
-Json evaluationJson(const Evaluation& evaluation) {
-  return Json{{"evalCpWhite", evaluation.evalCpWhite},
-              {"mateWhite", optionalInt(evaluation.mateWhite)},
-              {"winPercentWhite", evaluation.winPercentWhite}};
-}
-
-Json engineLineJson(const EngineLine& line) {
-  return Json{{"multipv", line.multipv},       {"evalCpWhite", line.evalCpWhite},
-              {"mateWhite", optionalInt(line.mateWhite)}, {"bestUci", line.bestUci},
-              {"bestSan", line.bestSan},       {"pvUci", line.pvUci},
-              {"pvSan", line.pvSan}};
-}
-
-Json lineAnalysisJson(const LineAnalysis& analysis) {
-  Json lines = Json::array();
-  for (const EngineLine& line : analysis.lines) lines.push_back(engineLineJson(line));
-  return Json{{"turn", std::string(chess::colorName(analysis.turn))}, {"lines", std::move(lines)}};
-}
-
-Json analysisResultJson(const AnalysisResult& result) {
-  Json lines = Json::array();
-  for (const EngineLine& line : result.lines) lines.push_back(engineLineJson(line));
-  return Json{{"fen", result.fen},
-              {"turn", std::string(chess::colorName(result.turn))},
-              {"evalCpWhite", result.evalCpWhite},
-              {"mateWhite", optionalInt(result.mateWhite)},
-              {"winPercentWhite", result.winPercentWhite},
-              {"opening", result.opening ? openingJson(*result.opening) : Json(nullptr)},
-              {"lines", std::move(lines)}};
-}
-
-Json sideSummaryJson(const SideSummary& summary) {
-  return Json{{"accuracy", summary.accuracy}, {"best", summary.best},         {"good", summary.good},
-              {"inaccuracy", summary.inaccuracy}, {"mistake", summary.mistake}, {"blunder", summary.blunder}};
-}
-
 std::optional<Evaluation> readEvaluation(const Json& json) {
   if (!json.is_object()) return std::nullopt;
   Evaluation evaluation;
@@ -132,45 +81,6 @@ std::optional<Evaluation> readEvaluation(const Json& json) {
   evaluation.mateWhite = readOptionalInt(json, "mateWhite", ok);
   if (!readNumber(json, "winPercentWhite", evaluation.winPercentWhite)) evaluation.winPercentWhite = winPercent(evaluation.evalCpWhite);
   return ok ? std::optional(evaluation) : std::nullopt;
-}
-
-std::optional<EngineLine> readEngineLine(const Json& json) {
-  if (!json.is_object()) return std::nullopt;
-  EngineLine line;
-  bool ok = readInt(json, "multipv", line.multipv) && readInt(json, "evalCpWhite", line.evalCpWhite) &&
-            readText(json, "bestUci", line.bestUci) && readText(json, "bestSan", line.bestSan) &&
-            readTexts(json, "pvUci", line.pvUci) && readTexts(json, "pvSan", line.pvSan);
-  line.mateWhite = readOptionalInt(json, "mateWhite", ok);
-  return ok ? std::optional(std::move(line)) : std::nullopt;
-}
-
-std::optional<LineAnalysis> readLineAnalysis(const Json& json) {
-  if (!json.is_object()) return std::nullopt;
-  LineAnalysis analysis;
-  auto turn = readColor(json, "turn");
-  auto lines = json.find("lines");
-  if (!turn || lines == json.end() || !lines->is_array()) return std::nullopt;
-  analysis.turn = *turn;
-  for (const Json& item : *lines) {
-    auto line = readEngineLine(item);
-    if (!line) return std::nullopt;
-    analysis.lines.push_back(std::move(*line));
-  }
-  return analysis;
-}
-
-std::optional<AnalysisRequest> readAnalysisRequest(const Json& json) {
-  if (!json.is_object()) return std::nullopt;
-  AnalysisRequest request;
-  if (!readText(json, "fen", request.fen)) return std::nullopt;
-  if (json.contains("depth") && !readInt(json, "depth", request.depth)) return std::nullopt;
-  if (json.contains("multipv") && !readInt(json, "multipv", request.multipv)) return std::nullopt;
-  if (json.contains("movesSan") && !json["movesSan"].is_null()) {
-    std::vector<std::string> moves;
-    if (!readTexts(json, "movesSan", moves)) return std::nullopt;
-    request.movesSan = std::move(moves);
-  }
-  return request;
 }
 
 std::optional<PlayedMove> readPlayedMove(const Json& json) {
