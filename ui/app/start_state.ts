@@ -23,6 +23,14 @@ export function serverUrl(): string {
   return typeof settings?.serverUrl === 'string' && settings.serverUrl !== '' ? settings.serverUrl : defaultServerUrl();
 }
 
+export const SERVER_UNREACHABLE = 'Le serveur Pawnforge est injoignable. Vérifie ta connexion ou l’adresse du serveur.';
+
+/** The French text of a failure; the platform's network errors are not French. */
+export function describeFailure(error: unknown): string {
+  if (error instanceof TypeError) return SERVER_UNREACHABLE;
+  return error instanceof Error ? error.message : String(error);
+}
+
 let generation = 0;
 
 export async function analyseStartPosition(): Promise<void> {
@@ -39,7 +47,7 @@ export async function analyseStartPosition(): Promise<void> {
     analysisState.value = 'done';
   } catch (error) {
     if (mine !== generation) return;
-    analysisError.value = error instanceof Error ? error.message : String(error);
+    analysisError.value = describeFailure(error);
     analysisState.value = 'failed';
   }
 }
