@@ -19,7 +19,20 @@ struct PgnCommand {
   std::string path;
 };
 
-using Command = std::variant<PerftCommand, PgnCommand>;
+struct BotCommand {
+  std::string fen;
+  int elo = 0;
+  std::string style;
+  std::string moves;  // SAN moves from the game's start, separated by spaces
+};
+
+struct ReviewCommand {
+  std::string path;
+  bool all = false;      // every game of the file, one JSON record per line
+  int engines = 0;       // 0: one per processor
+};
+
+using Command = std::variant<PerftCommand, PgnCommand, BotCommand, ReviewCommand>;
 
 constexpr int kMaxPerftDepth = 15;
 

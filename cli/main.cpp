@@ -1,18 +1,22 @@
-// pawnforge-cli: chess core tools on the command line (perft, PGN replay).
+// pawnforge-cli: chess core tools on the command line (perft, PGN replay, bot moves, reviews).
 #include <iostream>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "arguments.h"
+#include "bot_command.h"
 #include "perft_command.h"
 #include "pgn_command.h"
+#include "review_command.h"
 
 namespace {
 
 struct Runner {
   int operator()(const pawnforge::cli::PerftCommand& c) const { return runPerft(c, std::cout, std::cerr); }
   int operator()(const pawnforge::cli::PgnCommand& c) const { return runPgn(c, std::cout, std::cerr); }
+  int operator()(const pawnforge::cli::BotCommand& c) const { return runBot(c, std::cout, std::cerr); }
+  int operator()(const pawnforge::cli::ReviewCommand& c) const { return runReview(c, std::cout, std::cerr); }
 };
 
 }  // namespace

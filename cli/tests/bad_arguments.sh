@@ -34,4 +34,13 @@ check pgn
 check pgn a.pgn b.pgn
 check pgn "$fixtures/no-such-file.pgn"
 check pgn "$fixtures"
+check bot
+check bot --fen "$fixtures" --elo 1500
+check bot --fen x --elo 300 --style aggressive
+check bot --fen x --elo 1500 --style aggressive --moves
+check bot --fen x --elo 1500 --style aggressive --speed 3
+check review
+check review "$fixtures/no-such-file.pgn"
+check review a.pgn --engines 0
+check review a.pgn --fast
 exit $((failures > 0))

@@ -74,11 +74,4 @@ Result<fs::path, std::string> documentsDirectory() {
   return fs::path(*value);
 }
 
-Result<fs::path, std::string> executableDirectory() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) return fail(error.message());
-  return self.parent_path();
-}
-
 }  // namespace pawnforge::desktop

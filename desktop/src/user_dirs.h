@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "chess/result.h"
+#include "native/executable_dir.h"
 
 namespace pawnforge::desktop {
 
@@ -23,7 +24,6 @@ Result<std::filesystem::path, std::string> storeDirectory();
 // with "$HOME" expanded. Fails with kUnknownPath when the user has none defined.
 Result<std::filesystem::path, std::string> documentsDirectory();
 
-// The folder holding the running executable (from /proc/self/exe).
-Result<std::filesystem::path, std::string> executableDirectory();
+using native::executableDirectory;
 
 }  // namespace pawnforge::desktop
