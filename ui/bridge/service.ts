@@ -1,5 +1,6 @@
 // The one client for engine work and the Pawnforge server: the installation's identity, every
 // server request, the local-first rule and position analyses.
+import { analysePosition } from '../analysis/analyse_position';
 import { core, unwrap } from '../core/core';
 import type { AnalysisRequest, AnalysisResult, LineAnalysis } from '../core/types';
 import { abortError, isAbortError, localEngineQueue } from './engine_queue';
@@ -139,10 +140,8 @@ export function requestAnalysis(
 ): Promise<AnalysisResult> {
   const request: AnalysisRequest = { fen, depth, multipv, movesSan };
   return localFirst(
-    async () => {
-      const analysis = await localLineAnalyser(fen, depth, multipv, signal);
-      return unwrap(core().assembleAnalysis(request, analysis));
-    },
+    // The signal only keeps a request the caller gave up on from reaching the engine.
+    () => analysePosition((f, d, m) => localLineAnalyser(f, d, m, signal), request),
     async () => {
       const response = await serverFetch(endpoint(serverUrl, '/api/engine/analyze'), {
         method: 'POST',
