@@ -1,7 +1,7 @@
 // The page: built from ui/ into build/web/, next to the chess core's module (which this build
 // must not delete: the wasm build writes it there).
 import { defineConfig, type Plugin } from 'vite';
-import { cpSync } from 'node:fs';
+import { cpSync, createReadStream, existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
@@ -22,11 +22,32 @@ function copyIcons(): Plugin {
   };
 }
 
-export default defineConfig(({ command, mode }) => ({
+// In development the core's module comes from the wasm build and the icons from assets/ (the
+// built bundle's own index.html must not shadow the page being developed).
+function serveCoreAndIcons(): Plugin {
+  const files: Record<string, [string, string]> = {
+    '/pawnforge_core.mjs': [here('../build/web/pawnforge_core.mjs'), 'text/javascript'],
+    '/pawnforge_core.wasm': [here('../build/web/pawnforge_core.wasm'), 'application/wasm'],
+    '/icons/128x128.png': [here('../assets/icons/128x128.png'), 'image/png'],
+  };
+  return {
+    name: 'pawnforge-dev-files',
+    apply: 'serve',
+    configureServer(server) {
+      server.middlewares.use((request, response, next) => {
+        const file = files[(request.url ?? '').split('?')[0]];
+        if (!file || !existsSync(file[0])) return next();
+        response.setHeader('Content-Type', file[1]);
+        createReadStream(file[0]).pipe(response);
+      });
+    },
+  };
+}
+
+export default defineConfig(({ mode }) => ({
   root: here('.'),
-  plugins: [copyIcons()],
-  // In development the core's module and the icons are served from the built bundle and assets.
-  publicDir: command === 'serve' ? here('../build/web') : false,
+  plugins: [copyIcons(), serveCoreAndIcons()],
+  publicDir: false,
   define: {
     __PAWNFORGE_SERVER_URL__: JSON.stringify(desktopServerUrl),
   },
