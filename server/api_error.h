@@ -1,0 +1,23 @@
+// An API failure as the client sees it: an HTTP status and a French message, sent as {"error": "…"}.
+#pragma once
+
+#include <string>
+
+namespace pawnforge::server {
+
+struct ApiError {
+  unsigned status = 400;
+  std::string message;
+};
+
+inline constexpr const char* kMalformedJson = "Corps JSON invalide.";
+inline constexpr const char* kBodyTooLarge = "Requête trop volumineuse.";
+inline constexpr const char* kNotFound = "Ressource introuvable.";
+inline constexpr const char* kMethodNotAllowed = "Méthode non autorisée.";
+inline constexpr const char* kTooManyRequests = "Trop de requêtes, réessaie dans un instant.";
+inline constexpr const char* kForbiddenOrigin = "Origine non autorisée.";
+inline constexpr const char* kHeadersTooLarge = "En-têtes trop volumineux.";
+inline constexpr const char* kBadHttpRequest = "Requête HTTP invalide.";
+inline constexpr const char* kBadPath = "Chemin invalide.";
+
+}  // namespace pawnforge::server

@@ -1,0 +1,33 @@
+// Reading and checking the engine endpoints' JSON bodies before any work is queued. Pure: the
+// fuzz target drives these with arbitrary bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "analysis/evaluation.h"
+#include "bots/bot_move.h"
+#include "chess/result.h"
+#include "server/api_error.h"
+
+namespace pawnforge::server {
+
+inline constexpr int kMinDepth = 4;
+inline constexpr int kMaxDepth = 22;
+inline constexpr int kMinMultiPv = 1;
+inline constexpr int kMaxMultiPv = 6;
+inline constexpr int kMinElo = 400;
+inline constexpr int kMaxElo = 3200;
+inline constexpr std::size_t kMinFenChars = 10;
+inline constexpr std::size_t kMinPgnChars = 2;
+inline constexpr std::size_t kMaxPgnChars = 50000;
+
+// Characters as a person counts them (code points of the UTF-8 text).
+std::size_t countCharacters(std::string_view utf8);
+
+Result<analysis::AnalysisRequest, ApiError> readAnalysisRequest(std::string_view body);
+Result<bots::BotMoveRequest, ApiError> readBotMoveRequest(std::string_view body);
+// The PGN text of a review request.
+Result<std::string, ApiError> readGameReviewRequest(std::string_view body);
+
+}  // namespace pawnforge::server

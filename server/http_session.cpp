@@ -1,0 +1,109 @@
+#include "server/http_session.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+
+#include "server/api_error.h"
+#include "server/router.h"
+
+namespace pawnforge::server {
+
+namespace beast = boost::beast;
+namespace asio = boost::asio;
+
+namespace {
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+// How long a refused client may keep sending before the connection is dropped.
+constexpr std::chrono::seconds kDrainTime{2};
+}  // namespace
+
+HttpSession::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<SharedState> state)
+    : stream_(std::move(socket)), state_(std::move(state)) {
+  ++state_->connections;
+  beast::error_code error;
+  auto endpoint = stream_.socket().remote_endpoint(error);
+  remoteAddress_ = error ? "?" : endpoint.address().to_string();
+}
+
+HttpSession::~HttpSession() { --state_->connections; }
+
+void HttpSession::run() {
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readRequest(); });
+}
+
+void HttpSession::readRequest() {
+  parser_.emplace();
+  parser_->header_limit(kHeaderLimit);
+  parser_->body_limit(state_->config.bodyLimit);
+  // The whole request must arrive in time: a client dripping bytes is cut off.
+  stream_.expires_after(state_->config.requestTimeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
+}
+
+void HttpSession::onRead(beast::error_code error, std::size_t) {
+  if (error == http::error::body_limit) return refuse(413, kBodyTooLarge);
+  if (error == http::error::header_limit) return refuse(431, kHeadersTooLarge);
+  if (error == http::error::end_of_stream || error == http::error::partial_message) return close();
+  if (error && error.category() == http::make_error_code(http::error::bad_target).category())
+    return refuse(400, kBadHttpRequest);
+  // Timed out (a slow client), reset or aborted: nothing more to say to this client.
+  if (error) return close();
+
+  // No timer while the reply is prepared: an engine search may take its full time.
+  stream_.expires_never();
+  auto self = shared_from_this();
+  route(*state_, parser_->release(), remoteAddress_, [self](Reply reply) {
+    auto held = std::make_shared<Reply>(std::move(reply));
+    asio::post(self->stream_.get_executor(), [self, held] { self->write(held); });
+  });
+}
+
+void HttpSession::write(std::shared_ptr<Reply> reply) {
+  inFlight_ = std::move(reply);
+  stream_.expires_after(state_->config.writeTimeout);
+  std::visit(
+      [&](auto& response) {
+        const bool close = response.need_eof();
+        http::async_write(stream_, response,
+                          beast::bind_front_handler(&HttpSession::onWrite, shared_from_this(), close));
+      },
+      *inFlight_);
+}
+
+void HttpSession::onWrite(bool closeAfter, beast::error_code error, std::size_t) {
+  inFlight_.reset();
+  if (error || closeAfter) return close();
+  readRequest();
+}
+
+void HttpSession::refuse(unsigned status, const std::string& message) {
+  inFlight_ = std::make_shared<Reply>(refusalResponse(status, message));
+  stream_.expires_after(state_->config.writeTimeout);
+  auto& response = std::get<StringResponse>(*inFlight_);
+  http::async_write(stream_, response, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    self->inFlight_.reset();
+    if (error) return self->close();
+    // Closing with unread bytes would reset the connection and could lose the reply: stop
+    // sending, then read what the client still sends for a short while.
+    beast::error_code ignored;
+    self->stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    self->stream_.expires_after(kDrainTime);
+    self->drain();
+  });
+}
+
+void HttpSession::drain() {
+  stream_.async_read_some(asio::buffer(drainBuffer_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+    if (error) return self->close();
+    self->drain();
+  });
+}
+
+void HttpSession::close() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  stream_.close();
+}
+
+}  // namespace pawnforge::server

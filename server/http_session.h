@@ -1,0 +1,42 @@
+// One client connection: reads a request within the time limit and the body limit, hands it to
+// the router, writes the reply on the connection's strand, and reads the next (keep-alive).
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+
+#include "server/http_reply.h"
+#include "server/shared_state.h"
+
+namespace pawnforge::server {
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<SharedState> state);
+  ~HttpSession();
+
+  void run();
+
+ private:
+  void readRequest();
+  void onRead(boost::beast::error_code error, std::size_t bytes);
+  void write(std::shared_ptr<Reply> reply);
+  void onWrite(bool close, boost::beast::error_code error, std::size_t bytes);
+  // Refuses the request the parser rejected, then closes after draining what the client sends.
+  void refuse(unsigned status, const std::string& message);
+  void drain();
+  void close();
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::shared_ptr<SharedState> state_;
+  std::string remoteAddress_;
+  std::shared_ptr<Reply> inFlight_;
+  std::array<char, 4096> drainBuffer_{};
+};
+
+}  // namespace pawnforge::server

@@ -1,0 +1,67 @@
+// pawnforge-server: the web mirror, the engine API and its limits on one address.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "server/listener.h"
+#include "server/server_options.h"
+#include "server/shared_state.h"
+
+using namespace pawnforge::server;
+namespace asio = boost::asio;
+
+int main(int argc, char** argv) {
+  auto config = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!config) {
+    std::cerr << "pawnforge-server : " << config.error() << (config.error() == kUsage ? "" : "\n");
+    return 2;
+  }
+  std::error_code fsError;
+  auto webRoot = std::filesystem::canonical(config->webRoot, fsError);
+  if (fsError || !std::filesystem::is_directory(webRoot)) {
+    std::cerr << "pawnforge-server : dossier web introuvable : " << config->webRoot.string() << '\n';
+    return 1;
+  }
+  if (access(config->enginePath.c_str(), X_OK) != 0) {
+    std::cerr << "pawnforge-server : Stockfish introuvable : " << config->enginePath.string() << '\n';
+    return 1;
+  }
+
+  asio::io_context context;
+  boost::system::error_code error;
+  auto acceptor = openAcceptor(context, config->host, config->port, error);
+  if (error) {
+    std::cerr << "pawnforge-server : écoute impossible sur " << config->host << ':' << config->port << " : "
+              << error.message() << '\n';
+    return 1;
+  }
+  const unsigned short port = acceptor.local_endpoint().port();
+  auto state = std::make_shared<SharedState>(*config, webRoot, port);
+  auto listener = std::make_shared<Listener>(context, std::move(acceptor), state);
+  listener->run();
+
+  asio::signal_set signals(context, SIGINT, SIGTERM);
+  signals.async_wait([&](boost::system::error_code, int) {
+    listener->stop();
+    context.stop();
+  });
+
+  // Tests and scripts read the address from this first line.
+  std::printf("pawnforge-server : http://%s:%u (%zu moteurs, web %s)\n", config->host.c_str(), port,
+              state->engines.engines(), webRoot.c_str());
+  std::fflush(stdout);
+
+  const unsigned ioThreads = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < ioThreads; ++i) threads.emplace_back([&] { context.run(); });
+  context.run();
+  for (auto& t : threads) t.join();
+
+  // Running searches finish (their replies go nowhere), then the engines are stopped.
+  state->engines.stop();
+  std::printf("pawnforge-server : arrêté\n");
+  return 0;
+}

@@ -1,0 +1,63 @@
+#include "server/server_options.h"
+
+#include <charconv>
+#include <thread>
+
+#include "native/executable_dir.h"
+
+namespace pawnforge::server {
+
+namespace {
+
+bool readNumber(const std::string& text, unsigned long long low, unsigned long long high, unsigned long long& out) {
+  unsigned long long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::string>& args) {
+  ServerConfig config;
+  config.engines = std::max(1u, std::thread::hardware_concurrency());
+  auto programDir = native::executableDirectory();
+  if (!programDir) return fail("dossier du programme introuvable : " + programDir.error());
+  config.webRoot = *programDir / ".." / "web";
+  config.enginePath = *programDir / "stockfish";
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (name == "--help" || name == "-h") return fail(std::string(kUsage));
+    if (i + 1 >= args.size()) return fail("option sans valeur : " + name);
+    const std::string& value = args[++i];
+    unsigned long long number = 0;
+    auto bad = [&] { return fail("valeur invalide pour " + name + " : " + value); };
+    if (name == "--host") {
+      config.host = value;
+    } else if (name == "--port") {
+      if (!readNumber(value, 0, 65535, number)) return bad();
+      config.port = static_cast<unsigned short>(number);
+    } else if (name == "--web") {
+      config.webRoot = value;
+    } else if (name == "--engines") {
+      if (!readNumber(value, 1, 64, number)) return bad();
+      config.engines = number;
+    } else if (name == "--queue") {
+      if (!readNumber(value, 0, 10000, number)) return bad();
+      config.maxQueued = number;
+    } else if (name == "--rate-limit") {
+      if (!readNumber(value, 0, 1000000, number)) return bad();
+      config.rateLimitPerMinute = static_cast<unsigned>(number);
+    } else if (name == "--request-timeout") {
+      if (!readNumber(value, 1, 3600, number)) return bad();
+      config.requestTimeout = std::chrono::seconds(number);
+    } else {
+      return fail("option inconnue : " + name);
+    }
+  }
+  return config;
+}
+
+}  // namespace pawnforge::server

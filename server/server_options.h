@@ -1,0 +1,20 @@
+// The command line of pawnforge-server.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chess/result.h"
+#include "server/server_config.h"
+
+namespace pawnforge::server {
+
+inline constexpr const char* kUsage =
+    "usage : pawnforge-server [--host ADRESSE] [--port PORT] [--web DOSSIER] [--engines N]\n"
+    "                         [--queue N] [--rate-limit N_PAR_MINUTE] [--request-timeout SECONDES]\n";
+
+// Defaults: the web mirror at <program dir>/../web, the Stockfish next to the program, one
+// engine per processor. Fails with a French message naming the faulty option.
+Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::string>& args);
+
+}  // namespace pawnforge::server

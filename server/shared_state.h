@@ -1,0 +1,26 @@
+// What every connection shares: the configuration, the web root, the CORS policy, the rate
+// limiter and the engines. Each part locks for itself.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+
+#include "server/cors.h"
+#include "server/engine_service.h"
+#include "server/rate_limiter.h"
+#include "server/server_config.h"
+
+namespace pawnforge::server {
+
+struct SharedState {
+  SharedState(ServerConfig config, std::filesystem::path canonicalWebRoot, unsigned short boundPort);
+
+  const ServerConfig config;
+  const std::filesystem::path webRoot;
+  const CorsPolicy cors;
+  RateLimiter limiter;
+  EngineService engines;
+  std::atomic<std::size_t> connections{0};
+};
+
+}  // namespace pawnforge::server
