@@ -15,7 +15,10 @@ FUZZ_SECONDS ?= 20
 # The desktop's default Pawnforge server, built into the page; a release build sets the public
 # HTTPS address.
 export PAWNFORGE_SERVER_URL ?= http://127.0.0.1:4100
-UI_SOURCES := $(shell find ui -type f -not -path 'ui/tests/*') package-lock.json
+# The setting is kept in a file rewritten only when it changes, so a new address rebuilds the page.
+UI_SETTING := $(BUILD)/ui-server-url.txt
+$(shell mkdir -p $(BUILD); [ "$$(cat $(UI_SETTING) 2>/dev/null)" = "$(PAWNFORGE_SERVER_URL)" ] || echo "$(PAWNFORGE_SERVER_URL)" > $(UI_SETTING))
+UI_SOURCES := $(shell find ui -type f -not -path 'ui/tests/*') package-lock.json $(UI_SETTING)
 
 .PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-fuzz bench run serve clean
 
