@@ -1,0 +1,90 @@
+#include "server_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace pawnforge::server::testing {
+
+std::string binDir() { return PAWNFORGE_BIN_DIR; }
+
+ServerProcess::ServerProcess(std::vector<std::string> args) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  args.insert(args.begin(), {binDir() + "/pawnforge-server", "--port", "0"});
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  stdoutFd_ = pipeFds[0];
+  if (pid_ < 0) return;
+
+  // First line: "pawnforge-server : http://127.0.0.1:PORT (...)".
+  std::string line;
+  char c;
+  pollfd ready{stdoutFd_, POLLIN, 0};
+  while (line.find('\n') == std::string::npos && poll(&ready, 1, 20000) > 0 && read(stdoutFd_, &c, 1) == 1)
+    line.push_back(c);
+  const auto colon = line.find(':', line.find("http://") + 7);
+  if (line.find("http://") == std::string::npos || colon == std::string::npos) return;
+  port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+}
+
+ServerProcess::~ServerProcess() {
+  stop();
+  if (stdoutFd_ >= 0) close(stdoutFd_);
+}
+
+int ServerProcess::stop() {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  // A running search may take its full time before the server exits.
+  for (int i = 0; i < 300; ++i) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return -1;
+}
+
+std::vector<pid_t> ServerProcess::engineProcesses() const {
+  std::vector<pid_t> children;
+  if (pid_ <= 0) return children;
+  // Every process whose parent is the server (threads of the server included in the search).
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = content.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(content.substr(close + 2));
+    char state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == pid_ && state != 'Z') children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+}  // namespace pawnforge::server::testing

@@ -1,0 +1,37 @@
+// A real pawnforge-server started for a test on a free loopback port, stopped with SIGTERM.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace pawnforge::server::testing {
+
+class ServerProcess {
+ public:
+  // Starts build/bin/pawnforge-server with `args` (plus --port 0) and reads its address line.
+  explicit ServerProcess(std::vector<std::string> args);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  unsigned short port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  bool started() const { return port_ != 0; }
+
+  // The Stockfish processes the server runs now.
+  std::vector<pid_t> engineProcesses() const;
+
+  // SIGTERM and wait; the exit status (or -1 when it had to be killed).
+  int stop();
+
+ private:
+  pid_t pid_ = -1;
+  int stdoutFd_ = -1;
+  unsigned short port_ = 0;
+};
+
+std::string binDir();
+
+}  // namespace pawnforge::server::testing
