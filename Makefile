@@ -75,12 +75,14 @@ test-fuzz:
 bench: native wasm
 	@scripts/bench.sh
 
+# The local server runs beside the window and stops when the window closes.
 run: native
-	@$(BUILD)/bin/pawnforge_desktop
+	@$(BUILD)/bin/pawnforge-server & server=$$!; \
+	trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
+	$(BUILD)/bin/pawnforge_desktop
 
 serve: native
-	@if [ -x $(BUILD)/bin/pawnforge-server ]; then $(BUILD)/bin/pawnforge-server; \
-	else echo "pawnforge-server is not built yet: the server lands with its own issue"; exit 1; fi
+	@$(BUILD)/bin/pawnforge-server
 
 clean:
 	rm -rf $(BUILD)
