@@ -101,6 +101,8 @@ EMSCRIPTEN_BINDINGS(pawnforge_bots_review) {
   function("planReview", &planReviewOf);
   function("assembleReview", &assembleReviewOf);
   function("readPgnHeaders", &readPgnHeadersOf);
+  // The depth every reviewed position is searched at, so every driver asks the same.
+  emscripten::constant("reviewDepth", analysis::kReviewDepth);
 }
 
 }  // namespace pawnforge::wasm

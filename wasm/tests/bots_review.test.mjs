@@ -122,6 +122,7 @@ test('a review is assembled from one analysis per position, in order', () => {
     { turn: 'black', lines: [line(1, -9990, 'd8h4', 'Qh4#', -1)] },
     { turn: 'white', lines: [] },
   ];
+  assert.equal(core.reviewDepth, 8);
   const review = core.assembleReview(plan, analyses);
   assert.deepEqual(Object.keys(review), ['headers', 'opening', 'whiteSummary', 'blackSummary', 'plies']);
   assert.equal(review.plies.length, 4);
