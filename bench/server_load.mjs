@@ -1,0 +1,95 @@
+// Load on pawnforge-server's /api/engine/analyze: throughput with 2 engines against 1, and the
+// latency (p50, p99) at depth 12 under 8 concurrent clients. Each server is started here on a
+// free loopback port and stopped afterwards; every request asks for a different position so
+// no engine answers from an earlier search's hash.
+// usage: node bench/server_load.mjs SERVER WEB_DIR
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { Chess } from 'chess.js';
+import { figureLine } from './timing.mjs';
+
+const [serverPath, webDir] = process.argv.slice(2);
+// Throughput is measured on searches long enough that the engines, not HTTP and the load
+// client (which share the same 2 cores), dominate; latency at the page's everyday depth.
+const throughputDepth = 16;
+const latencyDepth = 12;
+
+// Positions from seeded random games, 8 to 30 plies in.
+function positions(count, seed) {
+  let state = seed >>> 0;
+  const random = () => ((state = (Math.imul(state, 1664525) + 1013904223) >>> 0) / 2 ** 32);
+  const out = [];
+  while (out.length < count) {
+    const game = new Chess();
+    const plies = 8 + Math.floor(random() * 23);
+    for (let i = 0; i < plies && !game.isGameOver(); i++) {
+      const moves = game.moves();
+      game.move(moves[Math.floor(random() * moves.length)]);
+    }
+    if (!game.isGameOver()) out.push(game.fen());
+  }
+  return out;
+}
+
+function startServer(engines) {
+  const child = spawn(serverPath, ['--port', '0', '--engines', String(engines), '--rate-limit', '0', '--queue', '64',
+    '--web', webDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    createInterface({ input: child.stdout }).once('line', (line) => {
+      const match = line.match(/http:\/\/[^ ]+/);
+      if (!match) reject(new Error(`unexpected server line: ${line}`));
+      else resolve({ url: match[0], stop: () => new Promise((done) => { child.once('exit', done); child.kill('SIGTERM'); }) });
+    });
+    child.once('error', reject);
+  });
+}
+
+async function analyze(url, fen, depth, multipv) {
+  const start = process.hrtime.bigint();
+  const response = await fetch(`${url}/api/engine/analyze`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-PF-Client': 'bench', 'X-PF-Version': '0.5.1' },
+    body: JSON.stringify({ fen, depth, multipv }),
+  });
+  const body = await response.json();
+  if (response.status !== 200) throw new Error(`analyze ${response.status}: ${JSON.stringify(body)}`);
+  return Number(process.hrtime.bigint() - start) / 1e9;
+}
+
+// `clients` loops taking the next position until none is left; wall seconds and each latency.
+async function drive(url, fens, clients, depth, multipv) {
+  let next = 0;
+  const latencies = [];
+  const start = process.hrtime.bigint();
+  await Promise.all(Array.from({ length: clients }, async () => {
+    while (next < fens.length) latencies.push(await analyze(url, fens[next++], depth, multipv));
+  }));
+  return { seconds: Number(process.hrtime.bigint() - start) / 1e9, latencies };
+}
+
+async function withServer(engines, work) {
+  const server = await startServer(engines);
+  try {
+    // Engines start on first use: warm every one before measuring.
+    await drive(server.url, positions(engines * 2, 7), engines, 8, 1);
+    return await work(server.url);
+  } finally {
+    await server.stop();
+  }
+}
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+
+const throughputFens = positions(32, 1);
+const one = await withServer(1, (url) => drive(url, throughputFens, 4, throughputDepth, 1));
+const two = await withServer(2, (url) => drive(url, throughputFens, 4, throughputDepth, 1));
+console.log(figureLine(`server analyze throughput (${throughputFens.length} searches, depth ${throughputDepth})`, '1 engine',
+  two.seconds / throughputFens.length, one.seconds / throughputFens.length, 1.8)
+  .replace('pawnforge', '2 engines'));
+
+const latencyFens = positions(96, 2);
+const latency = await withServer(2, (url) => drive(url, latencyFens, 8, latencyDepth, 3));
+const sorted = latency.latencies.sort((a, b) => a - b);
+console.log(`server analyze latency (depth ${latencyDepth}, multipv 3, 8 clients, 2 engines, ${sorted.length} requests): ` +
+  `p50 ${(percentile(sorted, 50) * 1000).toFixed(0)} ms, p99 ${(percentile(sorted, 99) * 1000).toFixed(0)} ms, ` +
+  `${(sorted.length / latency.seconds).toFixed(2)} requests/s`);
