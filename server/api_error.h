@@ -18,6 +18,7 @@ inline constexpr const char* kTooManyRequests = "Trop de requêtes, réessaie da
 inline constexpr const char* kForbiddenOrigin = "Origine non autorisée.";
 inline constexpr const char* kHeadersTooLarge = "En-têtes trop volumineux.";
 inline constexpr const char* kBadHttpRequest = "Requête HTTP invalide.";
+inline constexpr const char* kInternalError = "Erreur interne du serveur.";
 inline constexpr const char* kBadPath = "Chemin invalide.";
 
 }  // namespace pawnforge::server

@@ -6,6 +6,7 @@
 #include "analysis/review.h"
 #include "bots/bot_move.h"
 #include "native/review_runner.h"
+#include "server/api_error.h"
 #include "server/api_validation.h"
 
 #ifndef PAWNFORGE_VERSION
@@ -33,9 +34,17 @@ void replyError(const JsonReply& reply, unsigned status, const std::string& mess
   reply(status, errorBody(message));
 }
 
-// Queues `job`; a full queue is answered at once with 503.
+// Queues `job`; a full queue is answered at once with 503. Whatever happens in the job, the
+// client gets an answer (a connection waiting on a job has no timer of its own).
 void queue(EngineService& engines, const JsonReply& reply, std::function<void()> job) {
-  if (!engines.submit(std::move(job))) replyError(reply, 503, std::string(native::kQueueFull));
+  auto guarded = [reply, job = std::move(job)] {
+    try {
+      job();
+    } catch (const std::exception&) {
+      replyError(reply, 500, kInternalError);
+    }
+  };
+  if (!engines.submit(std::move(guarded))) replyError(reply, 503, std::string(native::kQueueFull));
 }
 
 }  // namespace
