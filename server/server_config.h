@@ -14,6 +14,8 @@ struct ServerConfig {
   std::filesystem::path webRoot;
   std::filesystem::path enginePath;
   std::size_t engines = 1;
+  // How long an engine may stay silent before it is killed and replaced.
+  std::chrono::milliseconds engineTimeout{12000};
   // Engine jobs allowed to wait for a worker beyond those running.
   std::size_t maxQueued = 16;
   // API requests a minute per client; 0 = unlimited.

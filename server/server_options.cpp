@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "native/executable_dir.h"
+#include "native/uci_engine.h"
 
 namespace pawnforge::server {
 
@@ -21,6 +22,7 @@ bool readNumber(const std::string& text, unsigned long long low, unsigned long l
 
 Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::string>& args) {
   ServerConfig config;
+  config.engineTimeout = native::kDefaultReplyTimeout;
   config.engines = std::max(1u, std::thread::hardware_concurrency());
   auto programDir = native::executableDirectory();
   if (!programDir) return fail("dossier du programme introuvable : " + programDir.error());
@@ -50,6 +52,9 @@ Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::stri
     } else if (name == "--rate-limit") {
       if (!readNumber(value, 0, 1000000, number)) return bad();
       config.rateLimitPerMinute = static_cast<unsigned>(number);
+    } else if (name == "--engine-timeout") {
+      if (!readNumber(value, 500, 600000, number)) return bad();
+      config.engineTimeout = std::chrono::milliseconds(number);
     } else if (name == "--request-timeout") {
       if (!readNumber(value, 1, 3600, number)) return bad();
       config.requestTimeout = std::chrono::seconds(number);

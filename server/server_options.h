@@ -11,7 +11,8 @@ namespace pawnforge::server {
 
 inline constexpr const char* kUsage =
     "usage : pawnforge-server [--host ADRESSE] [--port PORT] [--web DOSSIER] [--engines N]\n"
-    "                         [--queue N] [--rate-limit N_PAR_MINUTE] [--request-timeout SECONDES]\n";
+    "                         [--queue N] [--rate-limit N_PAR_MINUTE] [--request-timeout SECONDES]\n"
+    "                         [--engine-timeout MS]\n";
 
 // Defaults: the web mirror at <program dir>/../web, the Stockfish next to the program, one
 // engine per processor. Fails with a French message naming the faulty option.

@@ -9,6 +9,7 @@ native::EnginePoolOptions poolOptions(const ServerConfig& config) {
   options.enginePath = config.enginePath.string();
   options.engines = config.engines;
   options.threadsPerEngine = 1;
+  options.replyTimeout = config.engineTimeout;
   return options;
 }
 

@@ -160,6 +160,23 @@ TEST(Engines, AKilledEngineIsReplacedWithoutFailingRequests) {
   EXPECT_EQ(request(server.port(), "GET", "/api/health").json()["engines"], 2);
 }
 
+TEST(Engines, AHungEngineIsKilledAndReplaced) {
+  // An engine that stops answering (frozen here) is given up after the engine time limit.
+  TestServer server({"--engine-timeout", "1500"});
+  auto answer = std::async(std::launch::async, [&] {
+    return postJson(server.port(), kAnalyze, {{"fen", kMiddlegame}, {"depth", 10}, {"multipv", 2}});
+  });
+  auto engines = waitForEngines(*server.process, 1);
+  ASSERT_FALSE(engines.empty());
+  const pid_t frozen = engines.front();
+  ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  auto result = answer.get();
+  EXPECT_EQ(result.status, 200) << result.body;
+  auto now = server.process->engineProcesses();
+  EXPECT_EQ(std::find(now.begin(), now.end(), frozen), now.end());
+  kill(frozen, SIGKILL);  // in case it was not
+}
+
 TEST(Engines, HundredConcurrentRequestsAreAllAnswered) {
   TestServer server({"--queue", "8", "--rate-limit", "20"});
   std::vector<std::future<HttpAnswer>> answers;
