@@ -103,6 +103,9 @@ void route(SharedState& state, Request request, const std::string& remoteAddress
     addCors(state, *shared, reply);
     const bool keepAlive = shared->keep_alive();
     withMessage(reply, [&](auto& header) { header.keep_alive(keepAlive); });
+    // A HEAD answer keeps its Content-Length but sends no body.
+    if (auto* text = std::get_if<StringResponse>(&reply); text && shared->method() == http::verb::head)
+      text->body().clear();
     done(std::move(reply));
   };
   const unsigned version = req.version();

@@ -41,6 +41,17 @@ TEST(Endpoints, HealthReportsVersionEnginesAndQueue) {
   EXPECT_EQ(body["version"], "0.5.1");
   EXPECT_EQ(body["engines"], 2);
   EXPECT_EQ(body["queue"], 0);
+
+  auto head = request(server.port(), "HEAD", "/api/health");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("content-length"), std::to_string(answer.body.size()));
+  // HEAD then GET on one connection: the HEAD answer carries no body bytes.
+  RawConnection connection(server.port());
+  connection.send("HEAD /api/health HTTP/1.1\r\nHost: x\r\n\r\nGET /api/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::string both = connection.readUntilClosed(30);
+  EXPECT_EQ(both.find("HTTP/1.1 200", both.find("HTTP/1.1 200") + 1) != std::string::npos, true) << both;
+  EXPECT_EQ(both.find("{\"status\""), both.rfind("{\"status\"")) << both;
+  EXPECT_TRUE(both.ends_with("}")) << both;
 }
 
 TEST(Endpoints, AnalyzeAnswersAnAnalysisResult) {
