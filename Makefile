@@ -20,7 +20,7 @@ UI_SETTING := $(BUILD)/ui-server-url.txt
 $(shell mkdir -p $(BUILD); [ "$$(cat $(UI_SETTING) 2>/dev/null)" = "$(PAWNFORGE_SERVER_URL)" ] || echo "$(PAWNFORGE_SERVER_URL)" > $(UI_SETTING))
 UI_SOURCES := $(shell find ui -type f -not -path 'ui/tests/*') package-lock.json $(UI_SETTING)
 
-.PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-fuzz bench run serve clean
+.PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-board test-fuzz bench run serve clean
 
 all: native wasm ui
 
@@ -57,7 +57,7 @@ fuzz: bootstrap $(FUZZ)/build.ninja
 	@cmake --build $(FUZZ)
 
 test: native wasm ui fuzz
-	@$(MAKE) --no-print-directory test-native test-wasm test-ui test-fuzz
+	@$(MAKE) --no-print-directory test-native test-wasm test-ui test-board test-fuzz
 
 test-native:
 	@ctest --test-dir $(NATIVE) --output-on-failure -j2
@@ -68,6 +68,16 @@ test-wasm:
 # Page tests (Vitest), loading the real wasm core from build/web/.
 test-ui:
 	@npx vitest run --config ui/vite.config.ts
+
+# The board in Chromium, driven with the mouse on a test-only page (build/board-lab, never in the
+# product bundle) served by pawnforge-server with its Stockfish; screenshots in
+# build/test-output/board/.
+BOARD_LAB := $(BUILD)/board-lab/index.html
+$(BOARD_LAB): $(UI_SOURCES) $(wildcard ui/tests/e2e/board_lab/*) | bootstrap
+	@npx vite build --logLevel warn --config ui/tests/e2e/board_lab/vite.config.ts
+
+test-board: $(BOARD_LAB)
+	@timeout 600 node --test --test-concurrency=1 ui/tests/e2e/
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
