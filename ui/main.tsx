@@ -2,6 +2,8 @@
 // core, then the root view.
 import { render } from 'preact';
 import './styles.css';
+import { App } from './app/App';
+import { startShell } from './app/shell';
 import { StartPage } from './app/StartPage';
 import { loadCore } from './core/core';
 import { preloadStore } from './bridge/storage';
@@ -12,11 +14,15 @@ async function start(): Promise<void> {
   await coreReady;
   const root = document.getElementById('root');
   if (!root) return;
-  render(<StartPage />, root);
   if (import.meta.env.MODE === 'probe') {
+    // The desktop window check drives the start page's analysis.
+    render(<StartPage />, root);
     const { runProbe } = await import('./probe/probe');
     void runProbe();
+    return;
   }
+  startShell();
+  render(<App />, root);
 }
 
 start().catch((error: unknown) => {

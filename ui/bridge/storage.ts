@@ -74,6 +74,24 @@ export function writeStored(key: string, value: unknown): boolean {
   return true;
 }
 
+/**
+ * Stores a value already serialised as JSON text (a large list kept serialised entry by entry);
+ * false when storage refused it.
+ */
+export function writeStoredText(key: string, text: string): boolean {
+  if (!isDesktop) {
+    try {
+      globalThis.localStorage.setItem(key, text);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  cache.set(key, text);
+  if (!unreadable.has(key)) queueWrite(key);
+  return true;
+}
+
 function queueWrite(key: string): void {
   if (!waiting.includes(key)) waiting.push(key);
   // Keys whose last write failed are retried on any later queue activity.

@@ -1,0 +1,137 @@
+// The root view: the header and exactly one screen.
+import { X } from 'lucide-preact';
+import { storageNotice } from '../bridge/storage';
+import { restoreBackup, saveBackup } from '../library/backup';
+import { GamesListScreen } from '../library/GamesListScreen';
+import { ProfilePage } from '../library/ProfilePage';
+import { timeControls } from '../library/settings';
+import { SettingsScreen } from '../library/SettingsScreen';
+import type { SavedGame } from '../library/types';
+import { BoardFrameScreen } from './BoardFrame';
+import { Header } from './Header';
+import { HomeScreen } from './HomeScreen';
+import {
+  applyLibraryChange, botSide, byokApiKey, deleteGame, games, library, libraryNotice, openForReview, replaceGames, resumeBotGame,
+  roomCode, screen, serverUrl, settings, updateSettings,
+} from './shell';
+import { core } from '../core/core';
+import './app.css';
+
+export const DELETE_QUESTION = 'Supprimer cette partie ?';
+export const SYNC_UNAVAILABLE = "La synchronisation Chess.com n'est pas encore disponible dans cette version.";
+
+const ask = (question: string) => globalThis.confirm(question);
+
+function Notices() {
+  const notices = [storageNotice.value, libraryNotice.value].filter((n): n is string => !!n);
+  if (notices.length === 0) return null;
+  return (
+    <div class="notices">
+      {storageNotice.value && (
+        <p class="notice" data-storage-notice>
+          {storageNotice.value}
+        </p>
+      )}
+      {libraryNotice.value && (
+        <p class="notice warn" data-library-notice>
+          {libraryNotice.value}
+          <button class="icon-button" title="Fermer" aria-label="Fermer" onClick={() => (libraryNotice.value = null)}>
+            <X size={16} />
+          </button>
+        </p>
+      )}
+    </div>
+  );
+}
+
+function settingsData() {
+  return {
+    saveBackup: () => saveBackup(library),
+    restoreBackup: async (text: string) => {
+      const restored = restoreBackup(text, library);
+      updateSettings(restored.settings);
+      applyLibraryChange({ games: restored.games, notice: restored.notice });
+      return `Sauvegarde restaurée (${restored.games.length} parties).`;
+    },
+    clearGames: () => {
+      replaceGames(library.clearGames().games);
+      return 'Parties supprimées.';
+    },
+    resetSettings: () => {
+      updateSettings(core().defaultSettingsKeepingProfile(settings.value));
+      return 'Réglages par défaut rétablis (profil conservé).';
+    },
+  };
+}
+
+function CurrentScreen() {
+  const onDelete = (game: SavedGame) => {
+    if (ask(DELETE_QUESTION)) deleteGame(game.id);
+  };
+  switch (screen.value) {
+    case 'settings':
+      return (
+        <SettingsScreen
+          settings={settings.value}
+          timePresets={timeControls().map((c) => c.label)}
+          serverUrl={serverUrl.value}
+          byokApiKey={byokApiKey.value}
+          update={updateSettings}
+          setByokApiKey={(key) => (byokApiKey.value = key)}
+          data={settingsData()}
+          confirm={ask}
+        />
+      );
+    case 'profile':
+      return <ProfilePage settings={settings.value} games={games.value} update={updateSettings} onSync={() => Promise.reject(new Error(SYNC_UNAVAILABLE))} />;
+    case 'games':
+      return <GamesListScreen games={games.value} onReview={openForReview} onResume={resumeBotGame} onDelete={onDelete} />;
+    case 'analysis':
+      return (
+        <BoardFrameScreen title="Analyse">
+          <p class="dim">Joue des coups sur l'échiquier ou ouvre un fichier .pgn pour lancer une revue de partie.</p>
+        </BoardFrameScreen>
+      );
+    case 'chesscom_scanner':
+      return (
+        <section class="screen">
+          <header class="screen-head">
+            <h1>Diagnostic</h1>
+            <p class="subtitle">Entre un pseudo Chess.com : ses dernières parties sont passées au crible (précision par phase, ouvertures, erreurs à retravailler).</p>
+          </header>
+          <div class="card empty">Le diagnostic s'affichera ici.</div>
+        </section>
+      );
+    case 'bot_match':
+      return (
+        <BoardFrameScreen title="Contre un bot">
+          <p class="dim">
+            {settings.value.botElo} Elo · {timeControls()[settings.value.botTimeIdx]?.label} ·{' '}
+            {botSide.value === 'white' ? 'tu as les Blancs' : botSide.value === 'black' ? 'tu as les Noirs' : 'couleur au hasard'}
+          </p>
+        </BoardFrameScreen>
+      );
+    case 'multiplayer_match':
+      return (
+        <BoardFrameScreen title={roomCode.value ? `Salle ${roomCode.value}` : 'Nouvelle salle'}>
+          <p class="dim" data-room-code={roomCode.value ?? ''}>
+            {timeControls()[settings.value.mpTimeIdx]?.label}
+          </p>
+        </BoardFrameScreen>
+      );
+    default:
+      return <HomeScreen />;
+  }
+}
+
+export function App() {
+  return (
+    <div class="app-shell" data-screen={screen.value}>
+      <Header />
+      <main class="app-main">
+        <Notices />
+        <CurrentScreen />
+      </main>
+    </div>
+  );
+}
