@@ -10,7 +10,7 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libsodium-dev minisign
   libboost-dev nlohmann-json3-dev
   stockfish emscripten
-  xvfb xauth x11-utils webkit2gtk-driver chromium chromium-driver imagemagick
+  xvfb xauth x11-utils xdotool webkit2gtk-driver chromium chromium-driver imagemagick
 )
 
 # The machine's own Node.js (with its npm) is used when there is one; Debian's npm conflicts with it.
