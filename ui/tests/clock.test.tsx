@@ -55,9 +55,13 @@ describe('MatchClock', () => {
     const onTimeout = vi.fn();
     act(() => render(<MatchClock baseMs={20500} baseAt={Date.now()} running onTimeout={onTimeout} />, host));
     expect([shown().textContent, shown().getAttribute('data-clock-tone')]).toEqual(['00:20', 'running']);
-    act(() => vi.advanceTimersByTime(600));
+    act(() => {
+      vi.advanceTimersByTime(600);
+    });
     expect([shown().textContent, shown().getAttribute('data-clock-tone')]).toEqual(['0:19.9', 'critical']);
-    act(() => vi.advanceTimersByTime(25000));
+    act(() => {
+      vi.advanceTimersByTime(25000);
+    });
     expect(shown().textContent).toBe('0:00.0');
     expect(onTimeout).toHaveBeenCalledTimes(1);
   });
@@ -65,7 +69,9 @@ describe('MatchClock', () => {
   it('stands still when stopped and never times out', () => {
     const onTimeout = vi.fn();
     act(() => render(<MatchClock baseMs={0} baseAt={Date.now()} running={false} onTimeout={onTimeout} />, host));
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
     expect([shown().textContent, shown().getAttribute('data-clock-tone')]).toEqual(['0:00.0', 'stopped']);
     expect(onTimeout).not.toHaveBeenCalled();
   });
