@@ -80,9 +80,18 @@ async function withServer(engines, work) {
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 
+// Rounds alternate 1 and 2 engines, best of each, so a burst of other load on the shared
+// machine does not land on one side only.
 const throughputFens = positions(32, 1);
-const one = await withServer(1, (url) => drive(url, throughputFens, 4, throughputDepth, 1));
-const two = await withServer(2, (url) => drive(url, throughputFens, 4, throughputDepth, 1));
+const rounds = 2;
+let one = { seconds: Infinity };
+let two = { seconds: Infinity };
+for (let round = 0; round < rounds; round++) {
+  const single = await withServer(1, (url) => drive(url, throughputFens, 4, throughputDepth, 1));
+  const double = await withServer(2, (url) => drive(url, throughputFens, 4, throughputDepth, 1));
+  if (single.seconds < one.seconds) one = single;
+  if (double.seconds < two.seconds) two = double;
+}
 console.log(figureLine(`server analyze throughput (${throughputFens.length} searches, depth ${throughputDepth})`, '1 engine',
   two.seconds / throughputFens.length, one.seconds / throughputFens.length, 1.8)
   .replace('pawnforge', '2 engines'));
