@@ -1,4 +1,6 @@
 // pawnforge-server: the web mirror, the engine API and its limits on one address.
+#include <unistd.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <cstdio>
@@ -16,7 +18,11 @@ namespace asio = boost::asio;
 int main(int argc, char** argv) {
   auto config = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!config) {
-    std::cerr << "pawnforge-server : " << config.error() << (config.error() == kUsage ? "" : "\n");
+    if (config.error() == kUsage) {
+      std::cout << kUsage;
+      return 0;
+    }
+    std::cerr << "pawnforge-server : " << config.error() << '\n' << kUsage;
     return 2;
   }
   std::error_code fsError;
