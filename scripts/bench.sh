@@ -30,6 +30,8 @@ failed=0
 node bench/native_perft.mjs "$cli" "$stockfish" || failed=1
 node bench/wasm_perft.mjs || failed=1
 node bench/pgn_replay.mjs "$pgn" || failed=1
+# One save into a library of 20 000 games (page code under node), against the whole-list rewrite.
+npx vite-node --config ui/vite.config.ts bench/library_save.ts "$pgn" || failed=1
 bench/server_bench.sh || failed=1
 # Review and bot overheads against raw searches, then the bots' strength table (slow: games).
 node bench/engine_work.mjs "$cli" "$stockfish" --strength-games "${BENCH_STRENGTH_GAMES:-2}" || failed=1
