@@ -40,15 +40,20 @@ $(WASM)/build.ninja: | bootstrap
 wasm: bootstrap $(WASM)/build.ninja
 	@cmake --build $(WASM)
 
-# The page (Vite) beside the core's module in build/web/, and the probe bundle of the desktop
-# window check in build/web-probe/; rebuilt only when the page's sources change.
-ui: bootstrap $(BUILD)/web/index.html $(BUILD)/web-probe/index.html
+# The page (Vite) beside the core's module in build/web/, the probe bundle of the desktop
+# window check in build/web-probe/ and the test-only board lab in build/board-lab/ (never in the
+# product bundle); rebuilt only when the page's sources change.
+BOARD_LAB := $(BUILD)/board-lab/index.html
+ui: bootstrap $(BUILD)/web/index.html $(BUILD)/web-probe/index.html $(BOARD_LAB)
 
 $(BUILD)/web/index.html: $(UI_SOURCES) | bootstrap
 	@npm run --silent build:ui
 
 $(BUILD)/web-probe/index.html: $(UI_SOURCES) | bootstrap
 	@npm run --silent build:ui-probe
+
+$(BOARD_LAB): $(UI_SOURCES) $(wildcard ui/tests/e2e/board_lab/*) | bootstrap
+	@npx vite build --logLevel warn --config ui/tests/e2e/board_lab/vite.config.ts
 
 $(FUZZ)/build.ninja: | bootstrap
 	@CC=clang CXX=clang++ cmake -S core/fuzz -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -69,15 +74,10 @@ test-wasm:
 test-ui:
 	@npx vitest run --config ui/vite.config.ts
 
-# The board in Chromium, driven with the mouse on a test-only page (build/board-lab, never in the
-# product bundle) served by pawnforge-server with its Stockfish; screenshots in
-# build/test-output/board/.
-BOARD_LAB := $(BUILD)/board-lab/index.html
-$(BOARD_LAB): $(UI_SOURCES) $(wildcard ui/tests/e2e/board_lab/*) | bootstrap
-	@npx vite build --logLevel warn --config ui/tests/e2e/board_lab/vite.config.ts
-
+# The board in Chromium, driven with the mouse on the board lab served by pawnforge-server with
+# its Stockfish; screenshots in build/test-output/board/.
 test-board: $(BOARD_LAB)
-	@timeout 600 node --test --test-concurrency=1 ui/tests/e2e/
+	@timeout 600 node --test --test-concurrency=1 ui/tests/e2e/board.test.mjs
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)

@@ -37,7 +37,7 @@ describe('board geometry and themes', () => {
     ];
     for (const [w, h, side] of cases) expect(boardSide(w, h), `${w}×${h}`).toBe(side);
     // From 1024 px the side panel takes its 420 px: the board keeps inside its column.
-    expect(boardSideInLayout(1024, 900, true)).toBe(504); // (1024 − 32 − 420 − 24 − 38) down to 8
+    expect(boardSideInLayout(1024, 900, true)).toBe(488); // (1024 − 48 − 420 − 24 − 38) down to 8
     expect(boardSideInLayout(1400, 880, true)).toBe(584);
   });
 

@@ -4,7 +4,7 @@ import { BOARD_MIN_PX, boardSide } from '../../library/board/board_size';
 
 // Room taken beside the board in the layout: page padding, the side panel from 1024 px, the
 // evaluation bar and the gaps.
-const PAGE_PADDING_PX = 16;
+const PAGE_PADDING_PX = 24;
 const SIDE_PANEL_PX = 420;
 const COLUMN_GAP_PX = 24;
 const EVAL_BAR_PX = 28 + 10;

@@ -8,6 +8,8 @@ import '../../../styles.css';
 import { loadCore } from '../../../core/core';
 import type { AnalysisResult, Color, Evaluation } from '../../../core/types';
 import { requestAnalysis } from '../../../bridge/service';
+import { isDesktop } from '../../../bridge/runtime';
+import { reportToDesktopStore } from './desktop_report';
 import { boardCore, type GameTree } from '../../../library/board/chess_core';
 import type { BoardShape, ShapeBrush } from '../../../library/board/BoardView';
 import { soundPlayer } from '../../../library/sound/sound_player';
@@ -45,7 +47,8 @@ for (const name of ['playMove', 'playCapture', 'playCastle', 'playCheck', 'playG
   }) as never;
 }
 
-const query = new URLSearchParams(location.search);
+// In the desktop window (no address to carry a query) the lab runs one fixed set-up.
+const query = new URLSearchParams(isDesktop ? 'analyse=1&clockMs=20900&animationMs=0' : location.search);
 const flag = (name: string, fallback: boolean) => (query.has(name) ? query.get(name) === '1' : fallback);
 
 function parseShapes(text: string | null): BoardShape[] {
@@ -149,6 +152,7 @@ async function start(): Promise<void> {
     redraws.subscribe(ask);
   }
   record.ready = true;
+  if (isDesktop) reportToDesktopStore(record);
 }
 
 start().catch((error: unknown) => {

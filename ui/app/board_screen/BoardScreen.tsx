@@ -1,0 +1,106 @@
+// The three board screens of the shell around one layout: what the board is given on each draw,
+// where its moves go, the player bars, the evaluation bar and the continuous analysis. Screens
+// whose game lives elsewhere (the bot match, the room) show their start until they are wired in.
+import type { ComponentChildren } from 'preact';
+import { useEffect } from 'preact/hooks';
+import type { Color } from '../../core/types';
+import type { GameTree } from '../../library/board/chess_core';
+import { orientation, playerName, serverUrl, settings } from '../shell';
+import { BoardScreenLayout } from './BoardScreenLayout';
+import { MoveList } from './MoveList';
+import { materialOf, sideMaterial } from './material';
+import { playAnalysisMove, routeBoardMove, type BoardScreenId } from './move_routing';
+import { AVATAR_AMBER, AVATAR_SLATE, type PlayerBarProps } from './PlayerBar';
+import { analyseShownPosition, analysisTree, emptyRoomTree, shownEvaluation, treeChanged, treeVersion } from './board_state';
+import { shownGame, type ShownGame } from './shown_game';
+import type { MovableColor } from '../../library/board/BoardView';
+
+export interface BoardScreenProps {
+  screen: BoardScreenId;
+  title: string;
+  children?: ComponentChildren;
+}
+
+const ANALYSIS_DEPTH = 13;
+const EMPTY_MOVES: Record<BoardScreenId, string> = {
+  bot_match: 'Joue ton premier coup !',
+  multiplayer_match: 'Les Blancs commencent !',
+  analysis: 'Les Blancs commencent !',
+};
+
+function shownTree(screen: BoardScreenId): GameTree {
+  // The bot game and the room bring their own trees with their issues; until then the bot and
+  // online screens show a game at its start.
+  return screen === 'analysis' ? analysisTree() : emptyRoomTree();
+}
+
+function movable(screen: BoardScreenId): MovableColor {
+  return screen === 'analysis' ? 'both' : 'none';
+}
+
+type BarInputs = Omit<PlayerBarProps, 'width' | 'side'>;
+
+function plainBars(game: ShownGame): Record<Color, BarInputs> {
+  const balance = materialOf(game.fen);
+  const bar = (side: Color): BarInputs => ({
+    name: side === 'white' ? 'Blancs' : 'Noirs',
+    avatar: { kind: 'knight', color: side === 'white' ? AVATAR_AMBER : AVATAR_SLATE },
+    toMove: !game.finished && game.status.turn === side,
+    material: sideMaterial(balance, side),
+  });
+  return { white: bar('white'), black: bar('black') };
+}
+
+export function BoardScreen({ screen, title, children }: BoardScreenProps) {
+  void treeVersion.value;
+  void playerName.value;
+  const tree = shownTree(screen);
+  const game = shownGame(tree);
+  const board = settings.value;
+  const showEval = screen === 'analysis';
+
+  useEffect(() => {
+    const wanted = screen === 'analysis' && !game.finished;
+    analyseShownPosition(wanted ? game.fen : null, game.sans, ANALYSIS_DEPTH, serverUrl.value);
+  }, [screen, game.fen, game.finished, serverUrl.value]);
+  useEffect(() => () => analyseShownPosition(null, [], ANALYSIS_DEPTH, serverUrl.value), []);
+
+  const onMove = (uci: string) =>
+    routeBoardMove(screen, uci, {
+      analysis: (move) => playAnalysisMove(analysisTree(), move, treeChanged),
+    });
+
+  return (
+    <BoardScreenLayout
+      orientation={orientation.value}
+      bars={plainBars(game)}
+      evaluation={showEval ? shownEvaluation.value : null}
+      openingLabel={game.openingLabel}
+      onFlip={() => (orientation.value = orientation.value === 'white' ? 'black' : 'white')}
+      board={{
+        fen: game.fen,
+        turnColor: game.status.turn,
+        movableColor: movable(screen),
+        dests: game.dests,
+        lastMove: game.lastMove,
+        check: game.status.isCheck,
+        theme: board.boardTheme,
+        coordinates: board.coordinates,
+        showDests: board.showDests,
+        highlightLastMove: board.highlightLastMove,
+        animationMs: board.animationMs,
+        autoQueen: board.autoQueen,
+        shapes: [],
+        onMove,
+      }}
+    >
+      <section class="board-panel card" data-board-panel={screen}>
+        <h2 class="board-panel-title">{title}</h2>
+        {children}
+      </section>
+      <section class="board-panel card">
+        <MoveList sans={game.sans} notation={board.notation} emptyText={EMPTY_MOVES[screen]} firstMover={game.firstMover} />
+      </section>
+    </BoardScreenLayout>
+  );
+}
