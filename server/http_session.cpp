@@ -37,18 +37,50 @@ void HttpSession::readRequest() {
   parser_->body_limit(state_->config.bodyLimit);
   // The whole request must arrive in time: a client dripping bytes is cut off.
   stream_.expires_after(state_->config.requestTimeout);
-  http::async_read(stream_, buffer_, *parser_,
-                   beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
+  http::async_read_header(stream_, buffer_, *parser_,
+                          beast::bind_front_handler(&HttpSession::onHeader, shared_from_this()));
+}
+
+bool HttpSession::failedRead(beast::error_code error) {
+  if (!error) return false;
+  if (error == http::error::body_limit) {
+    refuse(413, kBodyTooLarge);
+  } else if (error == http::error::header_limit) {
+    refuse(431, kHeadersTooLarge);
+  } else if (error == http::error::end_of_stream || error == http::error::partial_message) {
+    close();
+  } else if (error.category() == http::make_error_code(http::error::bad_target).category()) {
+    refuse(400, kBadHttpRequest);
+  } else {
+    // Timed out (a slow client), reset or aborted: nothing more to say to this client.
+    close();
+  }
+  return true;
+}
+
+void HttpSession::onHeader(beast::error_code error, std::size_t) {
+  if (failedRead(error)) return;
+  auto readBody = [self = shared_from_this()] {
+    http::async_read(self->stream_, self->buffer_, *self->parser_,
+                     beast::bind_front_handler(&HttpSession::onRead, self));
+  };
+  // A client that waits for the go-ahead before sending its body (curl does for large ones)
+  // gets it here; an oversized body was already refused with the header.
+  const auto expect = parser_->get()[http::field::expect];
+  if (!parser_->is_done() && beast::iequals(expect, "100-continue")) {
+    continue_ = std::make_shared<http::response<http::empty_body>>(http::status::continue_, parser_->get().version());
+    http::async_write(stream_, *continue_, [self = shared_from_this(), readBody](beast::error_code error, std::size_t) {
+      self->continue_.reset();
+      if (error) return self->close();
+      readBody();
+    });
+    return;
+  }
+  readBody();
 }
 
 void HttpSession::onRead(beast::error_code error, std::size_t) {
-  if (error == http::error::body_limit) return refuse(413, kBodyTooLarge);
-  if (error == http::error::header_limit) return refuse(431, kHeadersTooLarge);
-  if (error == http::error::end_of_stream || error == http::error::partial_message) return close();
-  if (error && error.category() == http::make_error_code(http::error::bad_target).category())
-    return refuse(400, kBadHttpRequest);
-  // Timed out (a slow client), reset or aborted: nothing more to say to this client.
-  if (error) return close();
+  if (failedRead(error)) return;
 
   // No timer while the reply is prepared: an engine search may take its full time.
   stream_.expires_never();

@@ -22,7 +22,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
  private:
   void readRequest();
+  void onHeader(boost::beast::error_code error, std::size_t bytes);
   void onRead(boost::beast::error_code error, std::size_t bytes);
+  // Answers a failed read (refusal or close); false when there was no error.
+  bool failedRead(boost::beast::error_code error);
   void write(std::shared_ptr<Reply> reply);
   void onWrite(bool close, boost::beast::error_code error, std::size_t bytes);
   // Refuses the request the parser rejected, then closes after draining what the client sends.
@@ -36,6 +39,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::shared_ptr<SharedState> state_;
   std::string remoteAddress_;
   std::shared_ptr<Reply> inFlight_;
+  std::shared_ptr<http::response<http::empty_body>> continue_;
   std::array<char, 4096> drainBuffer_{};
 };
 

@@ -1,6 +1,8 @@
 // Every endpoint's answer against a real server with real Stockfish.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -148,6 +150,21 @@ TEST(Endpoints, GameReviewFailuresAreErrorObjects) {
   auto empty = postJson(server.port(), "/api/engine/game-review", {{"pgn", "*\n"}});
   ASSERT_EQ(empty.status, 200) << empty.body;
   EXPECT_TRUE(empty.json()["plies"].empty());
+}
+
+TEST(Endpoints, BodyAfterTheGoAhead) {
+  TestServer server;
+  RawConnection client(server.port());
+  const std::string body = "{\"fen\":\"" + kStartFen + "\",\"depth\":4,\"multipv\":1}";
+  client.send("POST /api/engine/analyze HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+              "Expect: 100-continue\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+  char first[64] = {};
+  ASSERT_GT(recv(client.fd(), first, sizeof first - 1, 0), 0);
+  EXPECT_TRUE(std::string(first).starts_with("HTTP/1.1 100 Continue")) << first;
+  client.send(body);
+  const std::string reply = client.readUntilClosed(60);
+  EXPECT_NE(reply.find("HTTP/1.1 200 OK"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("\"lines\""), std::string::npos) << reply;
 }
 
 TEST(Endpoints, UnknownPathsAndWrongMethods) {

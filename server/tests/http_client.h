@@ -36,6 +36,7 @@ class RawConnection {
   explicit RawConnection(unsigned short port);
   ~RawConnection();
   bool connected() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   // False when the server has closed (or reset) the connection.
   bool send(const std::string& bytes);
   // Everything until the server closes, or `seconds` pass.
