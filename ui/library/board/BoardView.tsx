@@ -188,6 +188,7 @@ export function BoardView(props: BoardViewProps) {
     <div
       class="board-view"
       style={{ width: `${props.size}px`, height: `${props.size}px`, '--board-squares': checkerboard(theme) }}
+      data-board-frame
       data-theme={theme.id}
       data-fen={props.fen}
       data-orientation={props.orientation}
