@@ -25,7 +25,15 @@ HttpSession::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<SharedS
   remoteAddress_ = error ? "?" : endpoint.address().to_string();
 }
 
-HttpSession::~HttpSession() { --state_->connections; }
+HttpSession::~HttpSession() {
+  finishAnswer();
+  --state_->connections;
+}
+
+void HttpSession::finishAnswer() {
+  if (answering_) --state_->activeRequests;
+  answering_ = false;
+}
 
 void HttpSession::run() {
   asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readRequest(); });
@@ -84,6 +92,8 @@ void HttpSession::onRead(beast::error_code error, std::size_t) {
 
   // No timer while the reply is prepared: an engine search may take its full time.
   stream_.expires_never();
+  ++state_->activeRequests;
+  answering_ = true;
   auto self = shared_from_this();
   route(*state_, parser_->release(), remoteAddress_, [self](Reply reply) {
     auto held = std::make_shared<Reply>(std::move(reply));
@@ -105,6 +115,7 @@ void HttpSession::write(std::shared_ptr<Reply> reply) {
 
 void HttpSession::onWrite(bool closeAfter, beast::error_code error, std::size_t) {
   inFlight_.reset();
+  finishAnswer();
   if (error || closeAfter) return close();
   readRequest();
 }

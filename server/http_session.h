@@ -31,6 +31,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Refuses the request the parser rejected, then closes after draining what the client sends.
   void refuse(unsigned status, const std::string& message);
   void drain();
+  // The request being answered is done (written, or its connection gone).
+  void finishAnswer();
   void close();
 
   boost::beast::tcp_stream stream_;
@@ -41,6 +43,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::shared_ptr<Reply> inFlight_;
   std::shared_ptr<http::response<http::empty_body>> continue_;
   std::array<char, 4096> drainBuffer_{};
+  bool answering_ = false;
 };
 
 }  // namespace pawnforge::server

@@ -3,6 +3,8 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <functional>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -14,6 +16,9 @@
 
 using namespace pawnforge::server;
 namespace asio = boost::asio;
+
+// Longer than any search (8 s) plus its answer.
+constexpr std::chrono::seconds kStopGrace{20};
 
 int main(int argc, char** argv) {
   auto config = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -49,10 +54,21 @@ int main(int argc, char** argv) {
   auto listener = std::make_shared<Listener>(context, std::move(acceptor), state);
   listener->run();
 
+  // On SIGTERM or SIGINT: no new connection, the requests already read are answered (for at
+  // most kStopGrace), then the threads stop.
   asio::signal_set signals(context, SIGINT, SIGTERM);
+  asio::steady_timer stopTimer(context);
+  const auto stopDeadline = std::make_shared<std::chrono::steady_clock::time_point>();
+  std::function<void()> stopWhenAnswered = [&] {
+    if (state->activeRequests == 0 || std::chrono::steady_clock::now() >= *stopDeadline) return context.stop();
+    stopTimer.expires_after(std::chrono::milliseconds(50));
+    stopTimer.async_wait([&](boost::system::error_code) { stopWhenAnswered(); });
+  };
   signals.async_wait([&](boost::system::error_code, int) {
+    state->stopping = true;
     listener->stop();
-    context.stop();
+    *stopDeadline = std::chrono::steady_clock::now() + kStopGrace;
+    stopWhenAnswered();
   });
 
   // Tests and scripts read the address from this first line.
@@ -66,7 +82,7 @@ int main(int argc, char** argv) {
   context.run();
   for (auto& t : threads) t.join();
 
-  // Running searches finish (their replies go nowhere), then the engines are stopped.
+  // Searches still running past the grace finish unanswered, then the engines are stopped.
   state->engines.stop();
   std::printf("pawnforge-server : arrêté\n");
   return 0;

@@ -101,7 +101,8 @@ void route(SharedState& state, Request request, const std::string& remoteAddress
   // Every reply gets the CORS and connection headers, whichever thread finishes it.
   auto finish = [&state, shared, done = std::move(done)](Reply reply) {
     addCors(state, *shared, reply);
-    const bool keepAlive = shared->keep_alive();
+    // A stopping server closes each connection after its answer.
+    const bool keepAlive = shared->keep_alive() && !state.stopping;
     withMessage(reply, [&](auto& header) { header.keep_alive(keepAlive); });
     // A HEAD answer keeps its Content-Length but sends no body.
     if (auto* text = std::get_if<StringResponse>(&reply); text && shared->method() == http::verb::head)

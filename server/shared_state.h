@@ -21,6 +21,9 @@ struct SharedState {
   RateLimiter limiter;
   EngineService engines;
   std::atomic<std::size_t> connections{0};
+  // Requests read and not yet answered; a stopping server waits for them.
+  std::atomic<std::size_t> activeRequests{0};
+  std::atomic<bool> stopping{false};
 };
 
 }  // namespace pawnforge::server

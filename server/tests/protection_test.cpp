@@ -206,6 +206,19 @@ TEST(Engines, HundredConcurrentRequestsAreAllAnswered) {
   EXPECT_EQ(request(server.port(), "GET", "/api/health").status, 200);
 }
 
+TEST(Lifecycle, AnswersRequestsInFlightBeforeStopping) {
+  TestServer server;
+  auto inFlight = std::async(std::launch::async, [&] {
+    return postJson(server.port(), kAnalyze, {{"fen", kMiddlegame}, {"depth", 14}, {"multipv", 2}});
+  });
+  ASSERT_FALSE(waitForEngines(*server.process, 1).empty());
+  ASSERT_EQ(kill(server.process->pid(), SIGTERM), 0);
+  auto answer = inFlight.get();
+  EXPECT_EQ(answer.status, 200) << answer.failure << answer.body;
+  EXPECT_EQ(answer.header("connection"), "close");
+  EXPECT_EQ(server.process->stop(), 0);
+}
+
 TEST(Lifecycle, StopsCleanlyOnSigterm) {
   TestServer server;
   ASSERT_EQ(postJson(server.port(), kAnalyze, {{"fen", kStartFen}, {"depth", 4}}).status, 200);
