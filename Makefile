@@ -20,7 +20,7 @@ UI_SETTING := $(BUILD)/ui-server-url.txt
 $(shell mkdir -p $(BUILD); [ "$$(cat $(UI_SETTING) 2>/dev/null)" = "$(PAWNFORGE_SERVER_URL)" ] || echo "$(PAWNFORGE_SERVER_URL)" > $(UI_SETTING))
 UI_SOURCES := $(shell find ui -type f -not -path 'ui/tests/*') package-lock.json $(UI_SETTING)
 
-.PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-board test-fuzz bench run serve clean
+.PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-board test-e2e test-fuzz bench run serve clean
 
 all: native wasm ui
 
@@ -62,7 +62,7 @@ fuzz: bootstrap $(FUZZ)/build.ninja
 	@cmake --build $(FUZZ)
 
 test: native wasm ui fuzz
-	@$(MAKE) --no-print-directory test-native test-wasm test-ui test-board test-fuzz
+	@$(MAKE) --no-print-directory test-native test-wasm test-ui test-board test-e2e test-fuzz
 
 test-native:
 	@ctest --test-dir $(NATIVE) --output-on-failure -j2
@@ -78,6 +78,12 @@ test-ui:
 # its Stockfish; screenshots in build/test-output/board/.
 test-board: $(BOARD_LAB)
 	@timeout 600 node --test --test-concurrency=1 ui/tests/e2e/board.test.mjs
+
+# The application in Chromium against the web mirror (build/web) served by pawnforge-server:
+# tabs, settings after a reload, backup and restore, deletion, the offline badge; screenshots in
+# build/test-output/app/. The desktop window's check of the application is the CTest desktop_app.
+test-e2e: ui
+	@timeout 300 node --test --test-concurrency=1 ui/tests/e2e/app.test.mjs
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
