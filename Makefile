@@ -74,10 +74,10 @@ test-wasm:
 test-ui:
 	@npx vitest run --config ui/vite.config.ts
 
-# The board in Chromium, driven with the mouse on the board lab served by pawnforge-server with
-# its Stockfish; screenshots in build/test-output/board/.
+# The board in Chromium, driven with the mouse on the board lab and on the application's board
+# screens, served by pawnforge-server with its Stockfish; screenshots in build/test-output/board/.
 test-board: $(BOARD_LAB)
-	@timeout 600 node --test --test-concurrency=1 ui/tests/e2e/board.test.mjs
+	@timeout 600 node --test --test-concurrency=1 ui/tests/e2e/board.test.mjs ui/tests/e2e/board_screens.test.mjs
 
 # The application in Chromium against the web mirror (build/web) served by pawnforge-server:
 # tabs, settings after a reload, backup and restore, deletion, the offline badge; screenshots in
