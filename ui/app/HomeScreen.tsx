@@ -70,6 +70,7 @@ function FriendCard() {
       <h2>
         <Users size={20} /> Avec un ami
       </h2>
+      <p class="dim card-lead">Choisis la cadence, crée une salle et envoie son code à ton ami.</p>
       <div class="time-grid">
         {controls.slice(1).map((control, i) => (
           <button key={control.label} class={`chip-button ${s.mpTimeIdx === i + 1 ? 'selected online' : ''}`} onClick={() => updateSettings({ mpTimeIdx: i + 1 })}>

@@ -73,6 +73,20 @@ export function applyLibraryChange(change: LibraryChange): void {
   });
 }
 
+/** Saves records into the library (one game during a match costs one entry) and shows the result. */
+export function upsertGames(records: readonly SavedGame[]): void {
+  applyLibraryChange(library.upsertGames(records));
+}
+
+/**
+ * Saves a finished review's results into the entry as it is stored now (moves played since are
+ * kept); a game deleted meanwhile stays deleted.
+ */
+export function writeBackEntry(id: string, patch: Partial<SavedGame>): void {
+  const change = library.updateEntry(id, patch);
+  if (change) applyLibraryChange(change);
+}
+
 export function replaceGames(list: readonly SavedGame[]): void {
   games.value = list;
 }
