@@ -55,19 +55,28 @@ const inPlay = (move: number): SavedGame => ({
 const median = (values: number[]) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // This library: the list in memory with each entry's text; a save serialises one entry and joins.
+// On the desktop the list's text is joined when the native write starts (saves made while a write
+// is in flight share the next one); both parts are timed, and a save counts both.
 let bytes = 0;
+let produce: string | (() => string) = '';
 const library = new SavedGamesLibrary(LIBRARY_SIZE, (_key, text) => {
-  bytes = text.length;
+  produce = text;
   return true;
 });
 library.load(JSON.parse(storedText));
-const times: number[] = [];
+const saveTimes: number[] = [];
+const joinTimes: number[] = [];
 for (let move = 0; move < SAVES; move += 1) {
-  const start = performance.now();
+  let start = performance.now();
   library.upsertGames([inPlay(move)]);
-  times.push(performance.now() - start);
+  saveTimes.push(performance.now() - start);
+  start = performance.now();
+  bytes = (typeof produce === 'function' ? produce() : produce).length;
+  joinTimes.push(performance.now() - start);
 }
-const ours = median(times.slice(5));
+const saveCall = median(saveTimes.slice(5));
+const join = median(joinTimes.slice(5));
+const ours = saveCall + join;
 
 // The literal rewrite: read the stored list, put the record first, sort, cap, serialise.
 let stored = storedText;
@@ -86,6 +95,7 @@ const mib = (n: number) => (n / 1048576).toFixed(1);
 
 console.log(
   `library save, ${LIBRARY_SIZE} games (${mib(storedText.length)} MiB stored): ${ours.toFixed(1)} ms on the page thread per save ` +
-    `(goal ≤ 50 ms; ${ours <= 50 ? 'met' : 'MISSED'}) vs literal whole-list rewrite ${literal.toFixed(1)} ms: ` +
+    `(save call ${saveCall.toFixed(2)} ms + text for the write ${join.toFixed(1)} ms, once per native write; goal ≤ 50 ms; ${ours <= 50 ? 'met' : 'MISSED'}) ` +
+    `vs literal whole-list rewrite ${literal.toFixed(1)} ms: ` +
     `ratio ${(literal / ours).toFixed(1)}x; bytes written per save ${mib(bytes)} MiB (same stored format; literal ${mib(stored.length)} MiB)`,
 );

@@ -21,7 +21,17 @@ export const UNREADABLE_DATA_NOTICE =
 /** The user-facing notice about unreadable data, or null. */
 export const storageNotice = signal<string | null>(null);
 
-const cache = new Map<string, string>();
+// A value may be kept as the function that writes its text: a large list saved at every move is
+// then serialised once per native write, when that write starts, not at every save.
+const cache = new Map<string, string | (() => string)>();
+
+function cachedText(key: string): string | undefined {
+  const value = cache.get(key);
+  if (typeof value !== 'function') return value;
+  const text = value();
+  cache.set(key, text);
+  return text;
+}
 const unreadable = new Set<string>();
 // The queue holds keys: a write sends the key's current cached text when it starts, so rapid
 // saves of a large value never stack stale copies.
@@ -47,7 +57,7 @@ export async function preloadStore(): Promise<void> {
 /** The parsed JSON value under a key, or null (absent, empty, not JSON). */
 export function readStored<T = unknown>(key: string): T | null {
   try {
-    const text = isDesktop ? cache.get(key) : globalThis.localStorage?.getItem(key);
+    const text = isDesktop ? cachedText(key) : globalThis.localStorage?.getItem(key);
     if (text == null || text === '') return null;
     return JSON.parse(text) as T;
   } catch {
@@ -75,13 +85,14 @@ export function writeStored(key: string, value: unknown): boolean {
 }
 
 /**
- * Stores a value already serialised as JSON text (a large list kept serialised entry by entry);
- * false when storage refused it.
+ * Stores a value already serialised as JSON text, or the function that writes that text (a large
+ * list kept serialised entry by entry: on the desktop it runs when the native write starts, so
+ * saves made meanwhile cost nothing more); false when storage refused it.
  */
-export function writeStoredText(key: string, text: string): boolean {
+export function writeStoredText(key: string, text: string | (() => string)): boolean {
   if (!isDesktop) {
     try {
-      globalThis.localStorage.setItem(key, text);
+      globalThis.localStorage.setItem(key, typeof text === 'function' ? text() : text);
       return true;
     } catch {
       return false;
@@ -103,7 +114,7 @@ function queueWrite(key: string): void {
 async function drain(): Promise<void> {
   try {
     for (let key = waiting.shift(); key !== undefined; key = waiting.shift()) {
-      const text = cache.get(key);
+      const text = cachedText(key);
       if (text === undefined) continue;
       try {
         await nativeStoreWrite(key, text);

@@ -23,7 +23,7 @@ export interface LibraryChange {
   notice: string | null;
 }
 
-type WriteText = (key: string, text: string) => boolean;
+type WriteText = (key: string, text: string | (() => string)) => boolean;
 
 const timestampOf = (game: SavedGame): number => (typeof game.timestamp === 'number' ? game.timestamp : 0);
 
@@ -142,7 +142,9 @@ export class SavedGamesLibrary {
   // saved ones) and tries again. When nothing fits, storage keeps its list and the user is told.
   private persist(savedIds: readonly string[], dropped: number): LibraryChange {
     let droppedTotal = dropped;
-    let written = this.writeText(GAMES_KEY, this.storedText());
+    // The text is built when the write needs it; later saves replace the lists it would join.
+    const texts = this.texts.slice();
+    let written = this.writeText(GAMES_KEY, () => `[${texts.join(',')}]`);
     if (!written) {
       const whole = this.entries.slice();
       const wholeTexts = this.texts.slice();

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The saved-games library in memory: the one-game save path agrees with the core's whole-list
 // upsert, limits and storage refusals spare games in progress and say so, a refused write keeps
 // the stored list, write-backs never revive a deleted game, backups are taken whole or not at all.
@@ -23,8 +24,9 @@ class MemoryStore {
   text: string | null = null;
   writes = 0;
   maxLength = Infinity;
-  write = (key: string, text: string) => {
+  write = (key: string, produce: string | (() => string)) => {
     expect(key).toBe(GAMES_KEY);
+    const text = typeof produce === 'function' ? produce() : produce;
     this.writes += 1;
     if (text.length > this.maxLength) return false;
     this.text = text;
@@ -115,5 +117,35 @@ describe('other library operations', () => {
     expect(store.list()!.map((g) => g.id)).toEqual(['b']);
     expect(library.clearGames().games).toEqual([]);
     expect(store.text).toBe('[]');
+  });
+});
+
+describe('desktop store', () => {
+  it('saves made while a native write is in flight share the next write; the file ends with the last list', async () => {
+    const { FakeShell, installShell, removeShell } = await import('./support/fake_shell');
+    const { vi } = await import('vitest');
+    const shell = new FakeShell();
+    installShell(shell);
+    try {
+      vi.resetModules();
+      const { installRealCore: install } = await import('./support/core');
+      await install();
+      const storage = await import('../bridge/storage');
+      const { SavedGamesLibrary: Library } = await import('../library/saved_games');
+      await storage.preloadStore();
+      const library = new Library(20000);
+      library.load([]);
+      shell.holdWrites();
+      library.upsertGames([game('a', 1)]);
+      for (let move = 0; move < 5; move += 1) library.upsertGames([game('live', 2, { pgn: `1. e4 ${move}` })]);
+      shell.release();
+      await storage.storeWritesSettled();
+      const writes = shell.writes(GAMES_KEY);
+      expect(writes).toHaveLength(2);
+      expect(JSON.parse(writes[1])).toEqual(library.games);
+      expect(storage.readStored(GAMES_KEY)).toEqual(library.games);
+    } finally {
+      removeShell();
+    }
   });
 });
