@@ -127,6 +127,8 @@ export function BoardView(props: BoardViewProps) {
       coordinates: now.coordinates,
       ...liveConfig(now),
       draggable: { enabled: true, distance: 2, showGhost: true },
+      // Nothing is prepared while the other side is to move.
+      premovable: { enabled: false },
       selectable: { enabled: true },
       drawable: { enabled: true, visible: true, autoShapes: autoShapes(now.shapes) },
       movable: { ...liveConfig(now).movable, events: { after: (from, to) => handleMove(from, to) } },

@@ -84,6 +84,24 @@ describe('moves on the board', () => {
   });
 });
 
+describe('animation', () => {
+  for (const [ms, animated] of [['400', true], ['0', false]]) {
+    it(`${animated ? 'slides' : 'jumps'} a piece moved by clicks with animationMs ${ms}`, async () => {
+      await withLab({ animationMs: ms }, async (page) => {
+        await page.evaluate(() => {
+          window.__sawAnimation = false;
+          new MutationObserver(() => {
+            if (document.querySelector('cg-board piece.anim')) window.__sawAnimation = true;
+          }).observe(document.querySelector('cg-board'), { subtree: true, attributes: true, attributeFilter: ['class'] });
+        });
+        await clickMove(page, 'b1', 'c3');
+        await waitForBoard(page, 'rnbqkbnr/pppppppp/8/8/8/2N5');
+        assert.equal(await page.evaluate(() => window.__sawAnimation), animated);
+      });
+    });
+  }
+});
+
 describe('promotion', () => {
   const fen = '4k3/P7/8/8/8/8/8/4K3 w - - 0 1';
 
