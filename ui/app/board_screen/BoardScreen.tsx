@@ -13,11 +13,29 @@ import { playAnalysisMove, routeBoardMove, type BoardScreenId } from './move_rou
 import { AVATAR_AMBER, AVATAR_SLATE, type PlayerBarProps } from './PlayerBar';
 import { analyseShownPosition, analysisTree, emptyRoomTree, shownEvaluation, treeChanged, treeVersion } from './board_state';
 import { shownGame, type ShownGame } from './shown_game';
-import type { MovableColor } from '../../library/board/BoardView';
+import type { BoardShape, MovableColor } from '../../library/board/BoardView';
+
+/**
+ * What a screen whose game lives elsewhere (the bot match, the room) hands to the board screen:
+ * its tree, who may move, where moves go, its bars, marks and analysis depth.
+ */
+export interface BoardSource {
+  tree: GameTree;
+  movable: MovableColor;
+  onMove: (uci: string) => void;
+  bars?: (game: ShownGame) => Record<Color, BarInputs>;
+  shapes?: BoardShape[];
+  /** Evaluation bar beside the board. */
+  showEval?: boolean;
+  /** Depth of the continuous analysis, or null for none (e.g. while the bot thinks). */
+  analysisDepth?: number | null;
+  emptyMovesText?: string;
+}
 
 export interface BoardScreenProps {
   screen: BoardScreenId;
   title: string;
+  source?: BoardSource | null;
   children?: ComponentChildren;
 }
 
@@ -38,7 +56,7 @@ function movable(screen: BoardScreenId): MovableColor {
   return screen === 'analysis' ? 'both' : 'none';
 }
 
-type BarInputs = Omit<PlayerBarProps, 'width' | 'side'>;
+export type BarInputs = Omit<PlayerBarProps, 'width' | 'side'>;
 
 function plainBars(game: ShownGame): Record<Color, BarInputs> {
   const balance = materialOf(game.fen);
@@ -51,36 +69,40 @@ function plainBars(game: ShownGame): Record<Color, BarInputs> {
   return { white: bar('white'), black: bar('black') };
 }
 
-export function BoardScreen({ screen, title, children }: BoardScreenProps) {
+export function BoardScreen({ screen, title, source, children }: BoardScreenProps) {
   void treeVersion.value;
   void playerName.value;
-  const tree = shownTree(screen);
+  const tree = source?.tree ?? shownTree(screen);
   const game = shownGame(tree);
   const board = settings.value;
-  const showEval = screen === 'analysis';
+  const showEval = source ? source.showEval === true : screen === 'analysis';
+  const depth = source ? (source.analysisDepth ?? null) : screen === 'analysis' ? ANALYSIS_DEPTH : null;
 
   useEffect(() => {
-    const wanted = screen === 'analysis' && !game.finished;
-    analyseShownPosition(wanted ? game.fen : null, game.sans, ANALYSIS_DEPTH, serverUrl.value);
-  }, [screen, game.fen, game.finished, serverUrl.value]);
+    const wanted = depth !== null && !game.finished;
+    analyseShownPosition(wanted ? game.fen : null, game.sans, depth ?? ANALYSIS_DEPTH, serverUrl.value);
+  }, [screen, game.fen, game.finished, depth, serverUrl.value]);
   useEffect(() => () => analyseShownPosition(null, [], ANALYSIS_DEPTH, serverUrl.value), []);
 
+  // One handler per screen: the move is played once, there.
   const onMove = (uci: string) =>
     routeBoardMove(screen, uci, {
-      analysis: (move) => playAnalysisMove(analysisTree(), move, treeChanged),
+      analysis: source ? source.onMove : (move) => playAnalysisMove(analysisTree(), move, treeChanged),
+      bot_match: source?.onMove,
+      multiplayer_match: source?.onMove,
     });
 
   return (
     <BoardScreenLayout
       orientation={orientation.value}
-      bars={plainBars(game)}
+      bars={source?.bars ? source.bars(game) : plainBars(game)}
       evaluation={showEval ? shownEvaluation.value : null}
       openingLabel={game.openingLabel}
       onFlip={() => (orientation.value = orientation.value === 'white' ? 'black' : 'white')}
       board={{
         fen: game.fen,
         turnColor: game.status.turn,
-        movableColor: movable(screen),
+        movableColor: source ? source.movable : movable(screen),
         dests: game.dests,
         lastMove: game.lastMove,
         check: game.status.isCheck,
@@ -90,7 +112,7 @@ export function BoardScreen({ screen, title, children }: BoardScreenProps) {
         highlightLastMove: board.highlightLastMove,
         animationMs: board.animationMs,
         autoQueen: board.autoQueen,
-        shapes: [],
+        shapes: source?.shapes ?? [],
         onMove,
       }}
     >
@@ -99,7 +121,7 @@ export function BoardScreen({ screen, title, children }: BoardScreenProps) {
         {children}
       </section>
       <section class="board-panel card">
-        <MoveList sans={game.sans} notation={board.notation} emptyText={EMPTY_MOVES[screen]} firstMover={game.firstMover} />
+        <MoveList sans={game.sans} notation={board.notation} emptyText={source?.emptyMovesText ?? EMPTY_MOVES[screen]} firstMover={game.firstMover} />
       </section>
     </BoardScreenLayout>
   );
