@@ -52,7 +52,7 @@ $(BUILD)/web/index.html: $(UI_SOURCES) | bootstrap
 $(BUILD)/web-probe/index.html: $(UI_SOURCES) | bootstrap
 	@npm run --silent build:ui-probe
 
-$(BOARD_LAB): $(UI_SOURCES) $(wildcard ui/tests/e2e/board_lab/*) | bootstrap
+$(BOARD_LAB): $(UI_SOURCES) $(wildcard ui/tests/e2e/board_lab/*) $(wildcard $(BUILD)/web/pawnforge_core.wasm) | bootstrap
 	@npx vite build --logLevel warn --config ui/tests/e2e/board_lab/vite.config.ts
 
 $(FUZZ)/build.ninja: | bootstrap

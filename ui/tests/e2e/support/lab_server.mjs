@@ -1,7 +1,7 @@
 // The real Pawnforge server (with its Stockfish) serving the board lab bundle beside the chess
 // core's module, on a free loopback port.
 import { spawn } from 'node:child_process';
-import { copyFileSync, existsSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { fileURLToPath } from 'node:url';
 
@@ -35,12 +35,10 @@ async function waitForHealth(url, child) {
 }
 
 export async function startLabServer() {
-  for (const file of ['pawnforge_core.mjs', 'pawnforge_core.wasm']) {
-    const source = `${root}build/web/${file}`;
-    if (!existsSync(source)) throw new Error(`${source} missing: run make wasm`);
-    copyFileSync(source, `${LAB_DIR}/${file}`);
+  // The lab's build puts the chess core's module beside it.
+  for (const file of ['index.html', 'pawnforge_core.mjs', 'pawnforge_core.wasm']) {
+    if (!existsSync(`${LAB_DIR}/${file}`)) throw new Error(`${LAB_DIR}/${file} missing: run make wasm ui`);
   }
-  if (!existsSync(`${LAB_DIR}/index.html`)) throw new Error('board lab not built');
   const port = await freePort();
   const child = spawn(SERVER, ['--host', '127.0.0.1', '--port', String(port), '--web', LAB_DIR, '--engines', '1', '--rate-limit', '100000'], {
     stdio: ['ignore', 'ignore', 'inherit'],
