@@ -8,17 +8,17 @@ import { timeControls } from '../library/settings';
 import { SettingsScreen } from '../library/SettingsScreen';
 import type { SavedGame } from '../library/types';
 import { BoardFrameScreen } from './BoardFrame';
+import { BotMatchScreen } from './bot_match/BotMatchScreen';
 import { Header } from './Header';
 import { HomeScreen } from './HomeScreen';
 import {
-  applyLibraryChange, botSide, byokApiKey, deleteGame, games, library, libraryNotice, openForReview, replaceGames, resumeBotGame,
-  roomCode, screen, serverUrl, settings, updateSettings,
+  applyLibraryChange, byokApiKey, deleteGame, games, library, libraryNotice, openForReview, replaceGames, resumeBotGame,
+  roomCode, screen, serverUrl, settings, syncChessComGames, updateSettings,
 } from './shell';
 import { core } from '../core/core';
 import './app.css';
 
 export const DELETE_QUESTION = 'Supprimer cette partie ?';
-export const SYNC_UNAVAILABLE = "La synchronisation Chess.com n'est pas encore disponible dans cette version.";
 
 const ask = (question: string) => globalThis.confirm(question);
 
@@ -83,7 +83,7 @@ function CurrentScreen() {
         />
       );
     case 'profile':
-      return <ProfilePage settings={settings.value} games={games.value} update={updateSettings} onSync={() => Promise.reject(new Error(SYNC_UNAVAILABLE))} />;
+      return <ProfilePage settings={settings.value} games={games.value} update={updateSettings} onSync={syncChessComGames} />;
     case 'games':
       return <GamesListScreen games={games.value} onReview={openForReview} onResume={resumeBotGame} onDelete={onDelete} />;
     case 'analysis':
@@ -103,14 +103,7 @@ function CurrentScreen() {
         </section>
       );
     case 'bot_match':
-      return (
-        <BoardFrameScreen title="Contre un bot">
-          <p class="dim">
-            {settings.value.botElo} Elo · {timeControls()[settings.value.botTimeIdx]?.label} ·{' '}
-            {botSide.value === 'white' ? 'tu as les Blancs' : botSide.value === 'black' ? 'tu as les Noirs' : 'couleur au hasard'}
-          </p>
-        </BoardFrameScreen>
-      );
+      return <BotMatchScreen />;
     case 'multiplayer_match':
       return (
         <BoardFrameScreen title={roomCode.value ? `Salle ${roomCode.value}` : 'Nouvelle salle'}>

@@ -4,10 +4,12 @@ import { batch, computed, effect, signal } from '@preact/signals';
 import { getSessionId } from '../bridge/storage';
 import { SavedGamesLibrary, type LibraryChange } from '../library/saved_games';
 import { displayName, effectiveServerUrl, loadSettings, mergeSettings, saveSettings } from '../library/settings';
+import { SYNC_AGE_MS, syncChessComGames as syncWith } from '../library/chesscom_sync';
 import { buildPublicProfile } from '../library/profile';
 import { soundPlayer } from '../library/sound/sound_player';
 import type { AppSettings, SavedGame } from '../library/types';
 import { pollHealth } from './health';
+import { createBotMatch } from './bot_match/bot_match_session';
 
 export type ScreenId =
   | 'home'
@@ -54,6 +56,11 @@ export function startShell(): void {
     soundPlayer.setVolume(settings.value.volume);
   });
   pollHealth(serverUrl.value);
+  const account = settings.value.chesscom;
+  if (account && Date.now() - (typeof account.syncedAt === 'number' ? account.syncedAt : 0) > SYNC_AGE_MS) {
+    // In the background; a failure changes nothing and says nothing.
+    syncChessComGames(account.username).catch(() => undefined);
+  }
   const room = new URLSearchParams(globalThis.location?.search ?? '').get('room');
   if (room && room.trim() !== '') joinRoom(room);
 }
@@ -87,6 +94,16 @@ export function writeBackEntry(id: string, patch: Partial<SavedGame>): void {
   if (change) applyLibraryChange(change);
 }
 
+/** Imports the account's recent games and links it; the number of new games. */
+export function syncChessComGames(username: string): Promise<number> {
+  return syncWith(username, {
+    serverUrl: serverUrl.value,
+    knownIds: (id) => library.find(id) !== undefined,
+    saveGames: (records) => upsertGames(records),
+    linkAccount: (account) => updateSettings({ chesscom: account }),
+  });
+}
+
 export function replaceGames(list: readonly SavedGame[]): void {
   games.value = list;
 }
@@ -110,13 +127,17 @@ export function joinRoom(code: string): void {
   });
 }
 
-export function startBotGame(side: Side | 'random'): void {
-  const chosen: Side = side === 'random' ? (Math.random() < 0.5 ? 'white' : 'black') : side;
-  batch(() => {
-    botSide.value = side;
-    orientation.value = chosen;
-    screen.value = 'bot_match';
-  });
+/** The one bot match of the application; it lives as long as the page. */
+export const botMatch = createBotMatch({
+  settings, serverUrl, playerName, orientation, screen,
+  save: (game) => upsertGames([game]),
+  openForReview: (game) => openForReview(game),
+});
+
+/** Starts a bot game for a colour choice, from the initial position or `fen`. */
+export function startBotGame(side: Side | 'random', fen: string | null = null): void {
+  botSide.value = side;
+  botMatch.startBotGame(side, { fen });
 }
 
 /** Opens a saved game in the analysis screen (the review itself belongs to the analysis board). */
@@ -128,8 +149,5 @@ export function openForReview(game: SavedGame): void {
 }
 
 export function resumeBotGame(game: SavedGame): void {
-  batch(() => {
-    orientation.value = game.playerColor ?? 'white';
-    screen.value = 'bot_match';
-  });
+  botMatch.resumeBotGame(game);
 }
