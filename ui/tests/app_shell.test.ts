@@ -80,6 +80,34 @@ describe('settings', () => {
   });
 });
 
+describe('Chess.com games', () => {
+  it('linking imports the recent games once, links the account without its games, and counts only new ones', async () => {
+    const recent = (id: string, playerWon: boolean | null) => ({
+      id, white: 'zoe', black: 'max', whiteRating: 1500, blackRating: 1480, resultText: '1-0', timeClass: 'blitz', playerWon, playerColor: 'white',
+      endTime: 1765500000, pgn: `[Event "${id}"]\n\n1. e4 e5 *`,
+    });
+    const profile = { username: 'Zoe', avatar: 'https://images.example/z.png', ratings: { blitz: 1500 }, recentGames: [recent('1', true), recent('2', null)] };
+    vi.stubGlobal('fetch', async (url: string) => {
+      pending.push({ url, answer: () => {} });
+      return new Response(JSON.stringify(profile), { status: 200 });
+    });
+    localStorage.setItem('pawnforge_settings_v1', JSON.stringify({ serverUrl: 'http://127.0.0.1:4100' }));
+    const { shell } = await freshShell();
+    shell.startShell();
+    expect(await shell.syncChessComGames('Zoe')).toBe(2);
+    expect(pending.some((p) => p.url === 'http://127.0.0.1:4100/api/chesscom/profile/Zoe?limit=50')).toBe(true);
+    expect(shell.games.value.map((g) => g.id)).toEqual(['cc_1', 'cc_2']);
+    expect(shell.games.value[0]).toMatchObject({ mode: 'chesscom', whiteName: 'zoe (1500)', blackName: 'max (1480)', resultLabel: 'blitz', playerResult: 'win', timestamp: 1765500000000 });
+    expect(shell.games.value[1].playerResult).toBe('draw');
+    const account = shell.settings.value.chesscom!;
+    expect(account).toMatchObject({ username: 'Zoe', ratings: { blitz: 1500 } });
+    expect(typeof account.syncedAt).toBe('number');
+    expect('recentGames' in account).toBe(false);
+    expect(await shell.syncChessComGames('Zoe')).toBe(0);
+    expect(shell.games.value).toHaveLength(2);
+  });
+});
+
 describe('navigation', () => {
   it('a ?room= address opens the room; the first tab press removes the query', async () => {
     history.replaceState(null, '', '/?room=pf-4821');
