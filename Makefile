@@ -81,9 +81,10 @@ test-board: $(BOARD_LAB)
 
 # The application in Chromium against the web mirror (build/web) served by pawnforge-server:
 # tabs, settings after a reload, backup and restore, deletion, the offline badge; screenshots in
-# build/test-output/app/. The desktop window's check of the application is the CTest desktop_app.
+# build/test-output/app/. Games against the bot: screenshots in build/test-output/match/. The
+# desktop window's check of the application is the CTest desktop_app.
 test-e2e: ui
-	@timeout 300 node --test --test-concurrency=1 ui/tests/e2e/app.test.mjs
+	@timeout 420 node --test --test-concurrency=1 ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
