@@ -33,6 +33,9 @@ node bench/pgn_replay.mjs "$pgn" || failed=1
 # One save into a library of 20 000 games (page code under node), against the whole-list rewrite.
 npx vite-node --config ui/vite.config.ts bench/library_save.ts "$pgn" || failed=1
 bench/server_bench.sh || failed=1
+# A game against the bot in the web mirror: the player's move to the bot's move drawn, against one
+# raw search at the bot's depth.
+node bench/bot_match_latency.mjs "$stockfish" || failed=1
 # Review and bot overheads against raw searches, then the bots' strength table (slow: games).
 node bench/engine_work.mjs "$cli" "$stockfish" --strength-games "${BENCH_STRENGTH_GAMES:-2}" || failed=1
 exit $failed

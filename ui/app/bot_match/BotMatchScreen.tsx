@@ -109,7 +109,9 @@ export function BotMatchScreen() {
     onMove: (uci) => void m.playHumanMove(uci),
     bars: (game) => matchBars(game, () => setProfileOpen(true)),
     showEval: s.showEvalInMatch,
-    analysisDepth: playersTurn ? MATCH_ANALYSIS_DEPTH : null,
+    // The position is analysed on the player's turns only for the evaluation bar: a search
+    // still running when the player moves would hold up the bot's own search on the same engine.
+    analysisDepth: playersTurn && s.showEvalInMatch ? MATCH_ANALYSIS_DEPTH : null,
     emptyMovesText: FIRST_MOVE_TEXT,
   };
   const control = timeControls()[m.match.timeIdx];

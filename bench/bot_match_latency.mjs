@@ -1,0 +1,116 @@
+// The bot's answer in a game as the player sees it: time from the player's move on the board to
+// the bot's move shown, in the application (web mirror in Chromium, bot move from the Pawnforge
+// server with one Stockfish), at Elo 400, 1400 and 2600 with no bot delay, against one raw
+// Stockfish search of the same position at the same depth and line count. Figures are medians;
+// the ratio is the match's time / the raw search (lower is better, goal <= 1.2x).
+// usage: node bench/bot_match_latency.mjs STOCKFISH [moves per Elo]
+import { loadCore } from '../wasm/load_core.mjs';
+import { startEngine } from './uci_engine.mjs';
+import { launchChromium } from '../ui/tests/e2e/support/browser.mjs';
+import { startAppServer } from '../ui/tests/e2e/support/app_server.mjs';
+import { clickMove } from '../ui/tests/e2e/support/board_page.mjs';
+
+const [stockfish, movesArg] = process.argv.slice(2);
+const MOVES = Number(movesArg ?? 7);
+const ELOS = [400, 1400, 2600];
+const GOAL = 1.2;
+// A quiet middlegame out of every opening book, White (the player) to move.
+const START_FEN = 'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9';
+
+const core = await loadCore();
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+function resumableGame(elo) {
+  return {
+    id: `bot_${Date.now()}_bnch`, timestamp: Date.now(), playedAt: '', mode: 'bot', whiteName: 'Joueur', blackName: `Bot (${elo})`,
+    resultLabel: 'En cours', playerColor: 'white', inProgress: true, bot: { elo, playstyle: 'human_balanced' },
+    pgn: `[SetUp "1"]\n[FEN "${START_FEN}"]\n\n*`,
+  };
+}
+
+async function openResumedGame(browser, serverUrl, elo) {
+  const page = await browser.context.newPage();
+  // The moment of each press on the board, and the time from the last press to each position
+  // where the player is to move again (the bot's move drawn).
+  await page.addInitScript(() => {
+    const seen = { lastPress: 0, answers: [] };
+    window.__botLatency = seen;
+    document.addEventListener('pointerdown', () => (seen.lastPress = performance.now()), true);
+    new MutationObserver((records) => {
+      for (const record of records) {
+        const fen = record.target.getAttribute?.('data-fen');
+        if (record.attributeName === 'data-fen' && fen?.split(' ')[1] === 'w' && seen.lastPress) {
+          seen.answers.push({ ms: performance.now() - seen.lastPress });
+        }
+      }
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-fen'] });
+  });
+  await page.goto(`${serverUrl}/`);
+  await page.evaluate(([settings, games]) => {
+    localStorage.clear();
+    localStorage.setItem('pawnforge_settings_v1', JSON.stringify(settings));
+    localStorage.setItem('pawnforge_saved_games_v1', JSON.stringify(games));
+  }, [{ serverUrl, botDelayMs: 0, animationMs: 0, autoQueen: true, showEvalInMatch: false, muted: true }, [resumableGame(elo)]]);
+  await page.goto(`${serverUrl}/`);
+  await page.locator('.home-block', { hasText: 'Partie en cours' }).locator('button', { hasText: 'Reprendre' }).click();
+  await page.waitForSelector('[data-match-id]');
+  return page;
+}
+
+async function measureElo(browser, serverUrl, engine, elo) {
+  const page = await openResumedGame(browser, serverUrl, elo);
+  const matchTimes = [];
+  const rawTimes = [];
+  for (let move = 0; move < MOVES; move += 1) {
+    const fen = await page.getAttribute('[data-board-frame]', 'data-fen');
+    if (core.positionStatus(fen).isGameOver) break;
+    const best = (await engine.search(fen, 'go depth 4')).split(' ')[1];
+    const answered = (await page.evaluate(() => window.__botLatency.answers.length)) + 1;
+    await clickMove(page, best.slice(0, 2), best.slice(2, 4));
+    await page.waitForFunction((n) => window.__botLatency.answers.length >= n || !!document.querySelector('[data-match-result]'), answered, { timeout: 120000 });
+    if (await page.locator('[data-match-result]').count()) break;
+    const { answers } = await page.evaluate(() => window.__botLatency);
+    matchTimes.push(answers[answers.length - 1].ms / 1000);
+    // The raw peer: the one search the bot's move needed, on the position the bot faced.
+    const tree = core.GameTree.create(fen);
+    tree.playUci(best);
+    const botFen = tree.current().fen;
+    tree.delete();
+    const plan = core.planBotMove({ fen: botFen, movesSan: [], bot: { engine: 'maia2', elo, adaptive: false, playstyle: 'human_balanced' } }, Math.random);
+    engine.send(`setoption name MultiPV value ${plan.multipv}`);
+    const start = process.hrtime.bigint();
+    await engine.search(plan.fen, `go depth ${plan.depth}`);
+    rawTimes.push(Number(process.hrtime.bigint() - start) / 1e9);
+    engine.send('setoption name MultiPV value 1');
+  }
+  await page.close();
+  return { match: median(matchTimes), raw: median(rawTimes), count: matchTimes.length, depth: elo < 1000 ? 6 : elo < 1700 ? 9 : elo < 2300 ? 12 : 15 };
+}
+
+const server = await startAppServer();
+const browser = await launchChromium();
+const engine = await startEngine(stockfish, { Threads: 1, Hash: 64 });
+let failed = false;
+try {
+  for (const elo of ELOS) {
+    const { match, raw, count, depth } = await measureElo(browser, server.url, engine, elo);
+    const ratio = match / raw;
+    const verdict = ratio <= GOAL ? '' : ' ABOVE GOAL';
+    console.log(
+      `bot move shown, Elo ${elo} (depth ${depth}, ${count} moves): ${ratio.toFixed(2)}x raw search ` +
+        `(median ${(match * 1000).toFixed(1)} ms from the player's move to the bot's move drawn, raw ${(raw * 1000).toFixed(1)} ms; goal <= ${GOAL}x)${verdict}`,
+    );
+  }
+} catch (error) {
+  console.error('bench: bot match latency failed:', error);
+  failed = true;
+} finally {
+  engine.quit();
+  await browser.close();
+  await server.stop();
+}
+process.exit(failed ? 1 : 0);
