@@ -11,6 +11,7 @@ import { BoardScreen, type BarInputs, type BoardSource } from '../board_screen/B
 import { materialOf, sideMaterial } from '../board_screen/material';
 import type { ShownGame } from '../board_screen/shown_game';
 import { botMatch, playerName, publicProfile, settings } from '../shell';
+import './bot_match.css';
 
 export const SAVED_NOTICE = 'Partie enregistrée dans « Mes parties ».';
 export const FIRST_MOVE_TEXT = 'Joue ton premier coup !';

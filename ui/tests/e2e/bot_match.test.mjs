@@ -100,6 +100,8 @@ describe('a game against the bot', () => {
       if (ply === 2) await page.screenshot({ path: `${SHOTS}game-in-progress.png` });
     }
     assert.equal(await page.textContent('[data-match-result]'), 'Échec et mat, victoire des Blancs');
+    // The game is over: neither bar is marked to move, and the board takes no move.
+    assert.deepEqual(await page.locator('[data-to-move]').evaluateAll((bars) => bars.map((b) => b.getAttribute('data-to-move'))), ['no', 'no']);
     assert.ok((await page.textContent('.bot-panel')).includes('Partie enregistrée dans « Mes parties ».'));
     await page.screenshot({ path: `${SHOTS}checkmate.png` });
     // Every save is the same entry, in progress until the last.
