@@ -23,7 +23,7 @@ interface BotCall {
 }
 
 /** A match with a clock moved by hand, timers run when the clock passes them, and a bot that answers when told. */
-function harness(settingsPatch: Partial<AppSettings> = {}) {
+function harness(settingsPatch: Partial<AppSettings> = {}, random = () => 0.25) {
   let now = 1_000_000;
   let nextTimer = 1;
   const timers = new Map<number, { at: number; action: () => void }>();
@@ -66,7 +66,7 @@ function harness(settingsPatch: Partial<AppSettings> = {}) {
     openReview: () => undefined,
     wallNow: () => now,
     monoNow: () => now,
-    random: () => 0.25,
+    random,
     setTimer: (action, ms) => {
       const id = nextTimer++;
       timers.set(id, { at: now + ms, action });
@@ -146,6 +146,16 @@ describe('a whole game against the bot', () => {
     expect(h.sounds).toEqual(['move']);
     expect(h.calls).toHaveLength(0);
     expect(h.saves[0].pgn).toContain(`[FEN "${fen}"]`);
+  });
+
+  it.each([
+    [0.25, 'white'],
+    [0.75, 'black'],
+  ])('"Jouer" draws the colour (random %s gives %s)', (draw, colour) => {
+    const h = harness({}, () => draw);
+    h.match.startBotGame('random');
+    expect(h.match.match!.humanColor).toBe(colour);
+    expect(h.shown).toEqual([colour]);
   });
 
   it('never saves a game without a move, and ignores illegal moves', () => {
