@@ -58,6 +58,8 @@ export interface MatchEnvironment {
   confirm(question: string): boolean;
   /** Shows the match screen with the board turned to `orientation`. */
   showMatch(orientation: Color): void;
+  /** A new game replaced the board's game: what was remembered about the old one is cleared. */
+  gameStarted?(): void;
   openReview(game: SavedGame): void;
   wallNow(): number;
   monoNow(): number;
@@ -180,6 +182,7 @@ export class BotMatchController {
     this.error = null;
     this.botLine = null;
     this.thinking = false;
+    env.gameStarted?.();
     env.showMatch(humanColor);
     this.afterChange();
   }

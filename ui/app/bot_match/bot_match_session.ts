@@ -5,7 +5,9 @@ import { BotMatchController, type MatchTree } from '../../bots/bot_match';
 import { playstyleOf } from '../../bots/playstyles';
 import { requestBotMove } from '../../bots/request_bot_move';
 import type { Color } from '../../core/types';
+import { core } from '../../core/core';
 import { boardCore } from '../../library/board/chess_core';
+import { latestAnalysis, shownEvaluation } from '../board_screen/board_state';
 import { timeControls } from '../../library/settings';
 import { playMoveSound } from '../../library/sound/move_sound';
 import { soundPlayer } from '../../library/sound/sound_player';
@@ -48,6 +50,11 @@ export function createBotMatch(shell: ShellLinks): BotMatchController {
         shell.screen.value = 'bot_match';
       }),
     openReview: (game) => shell.openForReview(game),
+    gameStarted: () =>
+      batch(() => {
+        latestAnalysis.value = null;
+        shownEvaluation.value = core().neutralEvaluation();
+      }),
     wallNow: () => Date.now(),
     monoNow: () => performance.now(),
     random: Math.random,

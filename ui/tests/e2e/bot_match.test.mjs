@@ -142,7 +142,8 @@ describe('a game against the bot', () => {
   });
 
   it('takes back a move, resigns after the question and gives a rematch with the other colour', async () => {
-    const { page, errors } = await openApp();
+    // With the evaluation bar, whose analyses share the server's one engine with the bot.
+    const { page, errors } = await openApp({ showEvalInMatch: true });
     const dialogs = [];
     page.on('dialog', (dialog) => {
       dialogs.push(dialog.message());
@@ -156,6 +157,8 @@ describe('a game against the bot', () => {
     await playMove(page, 'g1f3');
     await waitForPlayer(page, 'w');
     assert.equal((await movesOf(page)).length, 2);
+    await page.waitForSelector('.board-eval');
+    await page.screenshot({ path: `${SHOTS}with-evaluation.png` });
     const firstTwo = (await storedGames(page))[0].pgn;
     await takeBack.click();
     assert.equal((await movesOf(page)).length, 1);
