@@ -61,14 +61,14 @@ async function openResumedGame(browser, serverUrl, elo) {
   return page;
 }
 
-async function measureElo(browser, serverUrl, engine, elo) {
+async function measureElo(browser, serverUrl, player, engine, elo) {
   const page = await openResumedGame(browser, serverUrl, elo);
   const matchTimes = [];
   const rawTimes = [];
   for (let move = 0; move < MOVES; move += 1) {
     const fen = await page.getAttribute('[data-board-frame]', 'data-fen');
     if (core.positionStatus(fen).isGameOver) break;
-    const best = (await engine.search(fen, 'go depth 4')).split(' ')[1];
+    const best = (await player.search(fen, 'go depth 4')).split(' ')[1];
     const answered = (await page.evaluate(() => window.__botLatency.answers.length)) + 1;
     await clickMove(page, best.slice(0, 2), best.slice(2, 4));
     await page.waitForFunction((n) => window.__botLatency.answers.length >= n || !!document.querySelector('[data-match-result]'), answered, { timeout: 120000 });
@@ -93,11 +93,14 @@ async function measureElo(browser, serverUrl, engine, elo) {
 
 const server = await startAppServer();
 const browser = await launchChromium();
+// The peer searches exactly the positions the server's engine searched, in the same order, so
+// both hash tables hold the same; the player's moves come from another engine.
 const engine = await startEngine(stockfish, { Threads: 1, Hash: 64 });
+const player = await startEngine(stockfish, { Threads: 1, Hash: 16 });
 let failed = false;
 try {
   for (const elo of ELOS) {
-    const { match, raw, count, depth } = await measureElo(browser, server.url, engine, elo);
+    const { match, raw, count, depth } = await measureElo(browser, server.url, player, engine, elo);
     const ratio = match / raw;
     const verdict = ratio <= GOAL ? '' : ' ABOVE GOAL';
     console.log(
@@ -110,6 +113,7 @@ try {
   failed = true;
 } finally {
   engine.quit();
+  player.quit();
   await browser.close();
   await server.stop();
 }

@@ -101,6 +101,8 @@ export class BotMatchController {
   readonly version = signal(0);
 
   private lastMoveAt: number | null = null;
+  /** The start as a date text, made once per match (the locale's formatter is slow to build). */
+  private playedAt = '';
   /** The match has been written to the library at least once. */
   private saved = false;
   private pending: AbortController | null = null;
@@ -174,6 +176,7 @@ export class BotMatchController {
       timeIdx: resumed ? 0 : settings.botTimeIdx,
     };
     this.tree = created;
+    this.playedAt = resumed?.playedAt || env.formatDate(this.match.startedAt);
     const control = env.timeControls()[this.match.timeIdx];
     this.clocks = initialClocks(control?.initialSeconds ?? 0, wallNow);
     this.lastMoveAt = null;
@@ -311,7 +314,7 @@ export class BotMatchController {
     const game: SavedGame = {
       id: match.id,
       timestamp: match.startedAt,
-      playedAt: this.env.formatDate(match.startedAt),
+      playedAt: this.playedAt,
       mode: 'bot',
       whiteName: match.humanColor === 'white' ? human : bot,
       blackName: match.humanColor === 'white' ? bot : human,
@@ -354,8 +357,9 @@ export class BotMatchController {
     } else if (status.isGameOver) {
       this.endGame({ text: status.isStalemate ? 'Pat' : 'Matériel insuffisant', playerResult: 'draw' });
     } else {
-      this.save();
+      // The bot's request leaves before the save, which then runs while the engine searches.
       this.afterChange();
+      this.save();
     }
   }
 
