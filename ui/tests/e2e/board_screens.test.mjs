@@ -1,7 +1,7 @@
 // The board screens of the real application (web mirror served by the real Pawnforge server with
 // its Stockfish), in Chromium: the analysis board takes moves by drag and click with the board
 // settings, names the opening, keeps one engine request in flight while following the board, and
-// flips; the bot screen's board takes no move without a bot match.
+// flips; the bot screen's board takes no move while the bot thinks.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -97,17 +97,23 @@ describe('the analysis board of the application', () => {
   });
 });
 
-describe('the bot screen without a bot match', () => {
+describe('the bot screen while the bot thinks', () => {
   it('shows the board but lets no piece move', async () => {
-    const { page, errors } = await openApp({ animationMs: 0 });
+    const { page, errors } = await openApp({ animationMs: 0, botDelayMs: 0 });
+    // The bot's answer is held back for the whole check.
+    await page.route('**/api/engine/bot-move', () => undefined);
     await page.click('.play-card button:has-text("Blancs")');
     await page.waitForSelector('.app-shell[data-screen="bot_match"] .board-view');
     await page.waitForFunction(() => document.querySelectorAll('cg-board piece').length >= 32);
-    await drag(page, 'e2', 'e4');
-    await page.waitForTimeout(300);
-    const shown = await pieces(page);
-    assert.deepEqual([shown.e2, shown.e4], ['white pawn', undefined]);
     assert.equal(await page.textContent('.move-list-empty'), 'Joue ton premier coup !');
+    await drag(page, 'e2', 'e4');
+    await page.waitForSelector('[data-match-state="thinking"]');
+    // Neither side's pieces move while the bot's answer is on its way.
+    await drag(page, 'd2', 'd4');
+    await drag(page, 'd7', 'd5');
+    const shown = await pieces(page);
+    assert.deepEqual([shown.d2, shown.d4, shown.d7, shown.d5], ['white pawn', undefined, 'black pawn', undefined]);
+    assert.equal(await page.getAttribute('[data-match-state]', 'data-match-state'), 'thinking');
     assert.deepEqual(errors, []);
     await page.close();
   });

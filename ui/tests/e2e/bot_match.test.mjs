@@ -114,6 +114,10 @@ describe('a game against the bot', () => {
     assert.match(saved.blackName, /^Bot .+ \(400\)$/);
     assert.match(saved.pgn, /#/);
 
+    // "Voir le bilan" opens the finished game on the analysis screen, turned to the player's side.
+    await page.locator('.bot-panel button', { hasText: 'Voir le bilan' }).click();
+    await page.waitForFunction(() => document.querySelector('.app-shell')?.getAttribute('data-screen') === 'analysis');
+    assert.equal(await page.getAttribute('[data-board-frame]', 'data-orientation'), 'white');
     await page.click('[data-tab=games]');
     const card = page.locator(`[data-game-id="${saved.id}"]`);
     await card.waitFor();
