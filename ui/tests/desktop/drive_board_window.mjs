@@ -1,15 +1,13 @@
 // Inside Xvfb: starts the board lab's desktop build, plays on its board with xdotool (real X
 // pointer events) and checks what the page reports into the store.
 //   node drive_board_window.mjs APP REPORT_FILE OUTPUT_DIR
-import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, openSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
+import { findWindow, sleep, squareCentre as centre, startWindow, xdotool } from './window_driver.mjs';
 
 const [app, reportFile, out] = process.argv.slice(2);
-const log = openSync(`${out}/app.log`, 'w');
-const child = spawn(app, [], { stdio: ['ignore', log, log] });
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const xdotool = (...args) => execFileSync('xdotool', args.map(String)).toString().trim();
+const { child, until } = startWindow(app, reportFile, out);
 
 let failed = 0;
 async function check(name, fn) {
@@ -22,34 +20,7 @@ async function check(name, fn) {
   }
 }
 
-function report() {
-  try {
-    return JSON.parse(readFileSync(reportFile, 'utf8'));
-  } catch {
-    return null;
-  }
-}
-
-/** Waits (bounded) until the page's report satisfies `test`; answers the last report. */
-async function until(what, test, limitMs = 60000) {
-  const started = Date.now();
-  for (;;) {
-    const now = report();
-    if (now && test(now)) return now;
-    if (child.exitCode !== null) throw new Error(`the application ended (${child.exitCode}) while waiting for ${what}`);
-    if (Date.now() - started > limitMs) throw new Error(`no ${what}; last report: ${JSON.stringify(now)}`);
-    await sleep(100);
-  }
-}
-
 let windowId = null;
-function centre(state, square) {
-  const { x, y, width } = state.board;
-  const side = width / 8;
-  const file = square.charCodeAt(0) - 97;
-  const rank = Number(square[1]) - 1;
-  return [Math.round(x + side * (file + 0.5)), Math.round(y + side * (7 - rank + 0.5))];
-}
 async function pointer(state, square) {
   const [px, py] = centre(state, square);
   xdotool('mousemove', '--window', windowId, px, py);
@@ -75,7 +46,7 @@ const settled = (prefix) => (state) => state.placement.startsWith(prefix) && !st
 
 try {
   let state = await until('board on screen', (s) => s.ready && s.board && s.placement.startsWith('rnbqkbnr/pppppppp'), 90000);
-  windowId = xdotool('search', '--sync', '--onlyvisible', '--name', 'Pawnforge').split('\n')[0];
+  windowId = findWindow();
 
   await check('the board follows the size rule in the 1400 × 880 window', async () => {
     assert.equal(state.viewport.width, 1400);

@@ -2,16 +2,14 @@
 // bot with xdotool (real X pointer events), each move the best of a Stockfish search, and checks
 // the end of the game as the probe reports it.
 //   node drive_match_window.mjs APP REPORT_FILE OUTPUT_DIR STOCKFISH
-import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, openSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import assert from 'node:assert/strict';
+import { findWindow, sleep, squareCentre as centre, startWindow, xdotool } from './window_driver.mjs';
 
 const [app, reportFile, out, stockfish] = process.argv.slice(2);
-const log = openSync(`${out}/app.log`, 'w');
-const child = spawn(app, [], { stdio: ['ignore', log, log] });
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const xdotool = (...args) => execFileSync('xdotool', args.map(String)).toString().trim();
+const { child, until } = startWindow(app, reportFile, out);
 
 /** The scripted player's engine: one search per move. */
 function startEngine() {
@@ -29,33 +27,7 @@ function startEngine() {
   };
 }
 
-function report() {
-  try {
-    return JSON.parse(readFileSync(reportFile, 'utf8'));
-  } catch {
-    return null;
-  }
-}
-
-async function until(what, test, limitMs = 60000) {
-  const started = Date.now();
-  for (;;) {
-    const now = report();
-    if (now && test(now)) return now;
-    if (child.exitCode !== null) throw new Error(`the application ended (${child.exitCode}) while waiting for ${what}`);
-    if (Date.now() - started > limitMs) throw new Error(`no ${what}; last report: ${JSON.stringify(now)}`);
-    await sleep(100);
-  }
-}
-
 let windowId = null;
-function centre(state, square) {
-  const { x, y, width } = state.board;
-  const side = width / 8;
-  const file = square.charCodeAt(0) - 97;
-  const rank = Number(square[1]) - 1;
-  return [Math.round(x + side * (file + 0.5)), Math.round(y + side * (7 - rank + 0.5))];
-}
 async function click(state, square) {
   const [px, py] = centre(state, square);
   xdotool('mousemove', '--window', windowId, px, py);
@@ -70,7 +42,7 @@ let failed = 0;
 const engine = startEngine();
 try {
   let state = await until('the game on screen', (s) => s.phase === 'playing' && s.board && s.fen, 90000);
-  windowId = xdotool('search', '--sync', '--onlyvisible', '--name', 'Pawnforge').split('\n')[0];
+  windowId = findWindow();
   assert.equal(state.orientation, 'white');
   assert.match(state.botName ?? '', /^Bot /);
   for (let ply = 0; ply < 200; ply += 1) {

@@ -1,61 +1,9 @@
-// The real Pawnforge server serving the built web mirror (build/web) on a loopback port that
-// stays the same across a stop and a start, so the page sees its server go away and come back.
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { fileURLToPath } from 'node:url';
+// The real Pawnforge server serving the built web mirror (build/web); its port stays the same
+// across a stop and a start, so the page sees its server go away and come back.
+import { ROOT, startPawnforgeServer } from './pawnforge_server.mjs';
 
-const root = fileURLToPath(new URL('../../../../', import.meta.url));
-export const WEB_DIR = `${root}build/web`;
-const SERVER = `${root}build/bin/pawnforge-server`;
+export const WEB_DIR = `${ROOT}build/web`;
 
-async function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitForHealth(url, child) {
-  for (let i = 0; i < 300; i++) {
-    if (child.exitCode !== null) throw new Error(`pawnforge-server ended (${child.exitCode})`);
-    try {
-      const response = await fetch(`${url}/api/health`);
-      if (response.ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error('pawnforge-server did not answer its health check');
-}
-
-export async function startAppServer() {
-  for (const needed of [SERVER, `${WEB_DIR}/index.html`, `${WEB_DIR}/pawnforge_core.mjs`]) {
-    if (!existsSync(needed)) throw new Error(`${needed} missing: run make native wasm ui`);
-  }
-  const port = await freePort();
-  const url = `http://127.0.0.1:${port}`;
-  let child = null;
-  const server = {
-    url,
-    async start() {
-      child = spawn(SERVER, ['--host', '127.0.0.1', '--port', String(port), '--web', WEB_DIR, '--engines', '1', '--rate-limit', '100000'], {
-        stdio: ['ignore', 'ignore', 'inherit'],
-      });
-      await waitForHealth(url, child);
-    },
-    async stop() {
-      if (!child || child.exitCode !== null) return;
-      const ended = new Promise((resolve) => child.once('exit', resolve));
-      child.kill('SIGTERM');
-      await ended;
-    },
-  };
-  await server.start();
-  return server;
+export function startAppServer() {
+  return startPawnforgeServer(WEB_DIR, [`${WEB_DIR}/index.html`, `${WEB_DIR}/pawnforge_core.mjs`], 'make native wasm ui');
 }
