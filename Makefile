@@ -84,7 +84,7 @@ test-board: $(BOARD_LAB)
 # build/test-output/app/. Games against the bot: screenshots in build/test-output/match/. The
 # desktop window's check of the application is the CTest desktop_app.
 test-e2e: ui
-	@timeout 420 node --test --test-concurrency=1 ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs
+	@timeout 420 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
