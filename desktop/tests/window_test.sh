@@ -6,14 +6,7 @@
 set -euo pipefail
 app=$1
 out=$2
-rm -rf "$out"
-mkdir -p "$out"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/home/.config XDG_CACHE_HOME=$scratch/cache
-store=$XDG_DATA_HOME/com.pawnforge.desktop
-mkdir -p "$XDG_CONFIG_HOME" "$store"
+source "$(dirname "$0")/scratch_home.sh"
 echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' > "$XDG_CONFIG_HOME/user-dirs.dirs"
 echo '{"run":true}' > "$store/pawnforge_selftest_v1.json"
 report=$store/pawnforge_selftest_result_v1.json

@@ -8,14 +8,7 @@ set -euo pipefail
 app=$1
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/home/.config XDG_CACHE_HOME=$scratch/cache
-store=$XDG_DATA_HOME/com.pawnforge.desktop
-mkdir -p "$XDG_CONFIG_HOME" "$store"
+source "$here/../../../desktop/tests/scratch_home.sh"
 printf '%s' '{"serverUrl":"http://127.0.0.1:9","botElo":400,"botDelayMs":0,"animationMs":0,"autoQueen":true,"showEvalInMatch":false,"muted":true,"botTimeIdx":0}' \
   > "$store/pawnforge_settings_v1.json"
 
