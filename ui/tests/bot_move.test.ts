@@ -4,7 +4,7 @@
 import type { ServerResponse } from 'node:http';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, installShell, removeShell } from './support/fake_shell';
-import { installRealCore } from './support/core';
+import { installRealCore, startFreshPage } from './support/core';
 import { StandInServer, json, text } from './support/http_server';
 import { hasStockfish, Stockfish } from './support/stockfish';
 import type { BotConfig } from '../bots/types';
@@ -37,9 +37,7 @@ afterEach(() => {
 
 async function freshPage(shell?: FakeShell): Promise<Bots> {
   if (shell) installShell(shell);
-  vi.resetModules();
-  await installRealCore();
-  await (await import('../bridge/storage')).preloadStore();
+  await startFreshPage();
   return import('../bots/request_bot_move');
 }
 

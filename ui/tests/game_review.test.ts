@@ -9,7 +9,7 @@ import { resolve } from 'node:path';
 import type { ServerResponse } from 'node:http';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, installShell, removeShell } from './support/fake_shell';
-import { installRealCore } from './support/core';
+import { installRealCore, startFreshPage } from './support/core';
 import { StandInServer, json, text } from './support/http_server';
 import { binDir, hasStockfish, Stockfish } from './support/stockfish';
 import type { LineAnalysis } from '../core/types';
@@ -41,9 +41,7 @@ afterEach(() => {
 
 async function freshPage(shell?: FakeShell): Promise<Review> {
   if (shell) installShell(shell);
-  vi.resetModules();
-  await installRealCore();
-  await (await import('../bridge/storage')).preloadStore();
+  await startFreshPage();
   return import('../analysis/game_review');
 }
 

@@ -3,7 +3,7 @@
 // the local-first rule, analyses and the French error texts of each endpoint.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, installShell, removeShell } from './support/fake_shell';
-import { installRealCore } from './support/core';
+import { startFreshPage } from './support/core';
 import { StandInServer, json, text } from './support/http_server';
 
 type Service = typeof import('../bridge/service');
@@ -24,11 +24,8 @@ beforeAll(async () => {
 afterAll(() => server.stop());
 
 async function freshPage(): Promise<{ service: Service; storage: StorageModule }> {
-  vi.resetModules();
-  await installRealCore();
-  const storage = await import('../bridge/storage');
-  await storage.preloadStore();
-  return { service: await import('../bridge/service'), storage };
+  await startFreshPage();
+  return { service: await import('../bridge/service'), storage: await import('../bridge/storage') };
 }
 
 function serverAnalysis(fen: string) {

@@ -3,6 +3,7 @@
 import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { vi } from 'vitest';
 import { useCore } from '../../core/core';
 import type { PawnforgeCore } from '../../core/types';
 
@@ -23,4 +24,11 @@ export async function installRealCore(): Promise<PawnforgeCore> {
   const module = await loadRealCore();
   const { useCore: install } = (await import('../../core/core')) as { useCore: typeof useCore };
   return install(module);
+}
+
+/** The page as it starts: its modules imported anew, the real core installed, the store preloaded. */
+export async function startFreshPage(): Promise<void> {
+  vi.resetModules();
+  await installRealCore();
+  await (await import('../../bridge/storage')).preloadStore();
 }
