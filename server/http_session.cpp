@@ -23,6 +23,8 @@ HttpSession::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<SharedS
   beast::error_code error;
   auto endpoint = stream_.socket().remote_endpoint(error);
   remoteAddress_ = error ? "?" : endpoint.address().to_string();
+  // Replies go out whole at once; waiting for the client's acknowledgement only delays them.
+  stream_.socket().set_option(asio::ip::tcp::no_delay(true), error);
 }
 
 HttpSession::~HttpSession() {

@@ -44,9 +44,24 @@ function serveCoreAndIcons(): Plugin {
   };
 }
 
+// The board widget hands every callback (the player's move among them) to a 1 ms timer, which
+// a busy page fires many milliseconds late: the bot's request then leaves late. A microtask still
+// runs after the widget has finished its own update, as the timer meant, without that wait.
+function promptBoardCallbacks(): Plugin {
+  const deferred = 'setTimeout(() => f(...args), 1)';
+  return {
+    name: 'pawnforge-prompt-board-callbacks',
+    transform(code, id) {
+      if (!/[\\/]chessground[\\/]dist[\\/]board\.js$/.test(id.split('?')[0])) return null;
+      if (!code.includes(deferred)) this.error(`chessground: "${deferred}" not found in ${id}; check the board callbacks`);
+      return { code: code.replace(deferred, 'queueMicrotask(() => f(...args))'), map: null };
+    },
+  };
+}
+
 export default defineConfig(({ mode }) => ({
   root: here('.'),
-  plugins: [copyIcons(), serveCoreAndIcons()],
+  plugins: [copyIcons(), serveCoreAndIcons(), promptBoardCallbacks()],
   publicDir: false,
   define: {
     __PAWNFORGE_SERVER_URL__: JSON.stringify(desktopServerUrl),
