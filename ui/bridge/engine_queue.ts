@@ -14,13 +14,27 @@ export function isAbortError(error: unknown): boolean {
 
 export class EngineQueue {
   private tail: Promise<unknown> = Promise.resolve();
+  /** Jobs handed to `run` and not yet settled. */
+  private unsettled = 0;
 
   /** Runs `job` after every earlier job; rejects with an AbortError if `signal` fired first. */
   run<T>(signal: AbortSignal | undefined, job: () => Promise<T>): Promise<T> {
-    const turn = this.tail.then(
-      () => (signal?.aborted ? Promise.reject(abortError()) : job()),
-    );
-    this.tail = turn.catch(() => undefined);
+    const start = (): Promise<T> => {
+      if (signal?.aborted) return Promise.reject(abortError());
+      try {
+        return job();
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    };
+    // An idle queue starts the job at once: waiting for a later turn would put the page's
+    // pending redraw in front of the engine request (the bot's answer comes that much later).
+    const turn = this.unsettled === 0 ? start() : this.tail.then(start);
+    this.unsettled += 1;
+    const settled = () => {
+      this.unsettled -= 1;
+    };
+    this.tail = turn.then(settled, settled);
     return turn;
   }
 }
