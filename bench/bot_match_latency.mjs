@@ -38,20 +38,26 @@ function resumableGame(elo) {
 
 async function openResumedGame(browser, serverUrl, elo) {
   const page = await browser.context.newPage();
-  // The moment of each press on the board, and the time from the last press to each position
-  // where the player is to move again (the bot's move drawn).
+  // The moment of each press on the board, and the time from the last press until the board
+  // itself draws the bot's answer: once the page holds a position where the player is to move
+  // again, the first change of the board's last-move squares (the widget has moved the pieces).
   await page.addInitScript(() => {
     const seen = { lastPress: 0, answers: [] };
     window.__botLatency = seen;
+    let shownBefore = null;
+    const lastMoveSquares = () => [...document.querySelectorAll('cg-board square.last-move')].map((el) => el.cgKey).sort().join();
     document.addEventListener('pointerdown', () => (seen.lastPress = performance.now()), true);
     new MutationObserver((records) => {
       for (const record of records) {
         const fen = record.target.getAttribute?.('data-fen');
-        if (record.attributeName === 'data-fen' && fen?.split(' ')[1] === 'w' && seen.lastPress) {
-          seen.answers.push({ ms: performance.now() - seen.lastPress });
-        }
+        if (record.attributeName === 'data-fen' && fen?.split(' ')[1] === 'w' && seen.lastPress) shownBefore = lastMoveSquares();
       }
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-fen'] });
+    new MutationObserver(() => {
+      if (shownBefore === null || lastMoveSquares() === shownBefore) return;
+      seen.answers.push({ ms: performance.now() - seen.lastPress });
+      shownBefore = null;
+    }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['class', 'style'] });
   });
   await page.goto(`${serverUrl}/`);
   await page.evaluate(([settings, games]) => {

@@ -151,8 +151,9 @@ export function BoardView(props: BoardViewProps) {
     };
   }, [props.coordinates]);
 
-  // Every other input updates the widget in place.
-  useEffect(() => {
+  // Every other input updates the widget in place, before the page is painted: after paint it
+  // would show each new position (the bot's move among them) a frame or two late.
+  useLayoutEffect(() => {
     const board = api.current;
     if (!board || promotion) return;
     const config: Config = liveConfig(props);

@@ -1,7 +1,7 @@
 // The board screens of the real application (web mirror served by the real Pawnforge server with
 // its Stockfish), in Chromium: the analysis board takes moves by drag and click with the board
 // settings, names the opening, keeps one engine request in flight while following the board, and
-// flips; the bot screen's board takes no move while the bot thinks.
+// flips; the bot screen's board takes no move while the bot thinks and draws a takeback at once.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -98,7 +98,7 @@ describe('the analysis board of the application', () => {
 });
 
 describe('the bot screen while the bot thinks', () => {
-  it('shows the board but lets no piece move', async () => {
+  it('lets no piece move, and draws the takeback in the first frame after it', async () => {
     const { page, errors } = await openApp({ animationMs: 0, botDelayMs: 0 });
     // The bot's answer is held back for the whole check.
     await page.route('**/api/engine/bot-move', () => undefined);
@@ -114,6 +114,17 @@ describe('the bot screen while the bot thinks', () => {
     const shown = await pieces(page);
     assert.deepEqual([shown.d2, shown.d4, shown.d7, shown.d5], ['white pawn', undefined, 'black pawn', undefined]);
     assert.equal(await page.getAttribute('[data-match-state]', 'data-match-state'), 'thinking');
+
+    // A new position reaches the board's squares by the first frame after the change, not a
+    // frame or two later: here the takeback, with the bot's answer still held back.
+    const drawnInFirstFrame = await page.evaluate(async () => {
+      [...document.querySelectorAll('.bot-panel button')].find((b) => b.textContent.includes('Reprendre')).click();
+      for (let turn = 0; turn < 20; turn += 1) await Promise.resolve();
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const at = (square) => [...document.querySelectorAll('cg-board piece')].find((p) => p.cgKey === square && !p.classList.contains('ghost'));
+      return { e2: at('e2')?.className ?? null, e4: at('e4')?.className ?? null };
+    });
+    assert.deepEqual(drawnInFirstFrame, { e2: 'white pawn', e4: null });
     assert.deepEqual(errors, []);
     await page.close();
   });
