@@ -68,6 +68,8 @@ export default defineConfig(({ mode }) => ({
   },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   server: { host: '127.0.0.1', port: 4101, strictPort: true },
+  // Served as it is rather than pre-bundled, so the development page gets the same board callbacks.
+  optimizeDeps: { exclude: ['chessground'] },
   build: {
     // The probe build (desktop window check) goes beside the product bundle, never into it.
     outDir: here(mode === 'probe' ? '../build/web-probe' : '../build/web'),
