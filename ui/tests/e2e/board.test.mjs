@@ -200,6 +200,8 @@ describe('the board on the page', () => {
       });
       await page.setViewportSize({ width, height });
       await page.waitForFunction((w) => document.documentElement.clientWidth === w, width);
+      // The page hears of the new size at the next frame's resize step: measure after it.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       const boxes = () => page.evaluate(() => ['.board-view', '[data-player-bar="white"]', '[data-player-bar="black"]'].map((s) => {
         const r = document.querySelector(s).getBoundingClientRect();
         return [Math.round(r.x), Math.round(r.y), Math.round(r.width), Math.round(r.height)];
