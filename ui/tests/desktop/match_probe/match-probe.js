@@ -75,6 +75,12 @@ async function storedGame(id) {
   return games.find((game) => game.id === id) ?? null;
 }
 
+/** The game as written on disk once it has a result. */
+const finishedOnDisk = (id, what) => until(async () => {
+  const game = await storedGame(id);
+  return game && game.inProgress === false ? game : null;
+}, what);
+
 const button = (text, scope = document) => [...scope.querySelectorAll('button')].find((b) => b.textContent.includes(text));
 
 /** A new game from the home screen's bot card, as White, with the given time control. */
@@ -110,10 +116,7 @@ async function checkmateGame(report) {
   await hold(2500);
   $('[data-tab=games]').click();
   flow.cardText = (await until(() => $(`[data-game-id="${report.id}"]`), 'la partie dans « Mes parties »')).textContent;
-  flow.stored = await until(async () => {
-    const game = await storedGame(report.id);
-    return game && game.inProgress === false ? game : null;
-  }, 'la partie finie sur disque');
+  flow.stored = await finishedOnDisk(report.id, 'la partie finie sur disque');
 }
 
 async function clockedGame(report) {
@@ -147,10 +150,7 @@ async function clockedGame(report) {
   // The confirmation is off in this run: the resignation is immediate.
   button('Abandonner', $('.bot-panel')).click();
   flow.resignResult = await until(resultText, "l'abandon");
-  flow.resignStored = (await until(async () => {
-    const game = await storedGame(id);
-    return game && game.inProgress === false ? game : null;
-  }, "l'abandon sur disque")).playerResult;
+  flow.resignStored = (await finishedOnDisk(id, "l'abandon sur disque")).playerResult;
   report.phase = 'resigned';
   await hold(1500);
 
@@ -169,10 +169,7 @@ async function bulletGame(report) {
   flow.whiteTone = clocks().white?.tone ?? null;
   flow.result = await until(resultText, 'la fin au temps', 75000);
   flow.clocks = clocks();
-  flow.stored = (await until(async () => {
-    const game = await storedGame(id);
-    return game && game.inProgress === false ? game : null;
-  }, 'la partie perdue au temps sur disque')).playerResult;
+  flow.stored = (await finishedOnDisk(id, 'la partie perdue au temps sur disque')).playerResult;
   report.phase = 'timed-out';
   await hold(2500);
 }
