@@ -70,18 +70,10 @@ export function writeStored(key: string, value: unknown): boolean {
   let text: string | undefined;
   try {
     text = JSON.stringify(value);
-    if (typeof text !== 'string') return false;
-    if (!isDesktop) {
-      globalThis.localStorage.setItem(key, text);
-      return true;
-    }
   } catch {
     return false;
   }
-  cache.set(key, text);
-  // A key that failed to load keeps its file untouched: its value lives in the cache only.
-  if (!unreadable.has(key)) queueWrite(key);
-  return true;
+  return typeof text === 'string' && writeStoredText(key, text);
 }
 
 /**
@@ -99,6 +91,7 @@ export function writeStoredText(key: string, text: string | (() => string)): boo
     }
   }
   cache.set(key, text);
+  // A key that failed to load keeps its file untouched: its value lives in the cache only.
   if (!unreadable.has(key)) queueWrite(key);
   return true;
 }
