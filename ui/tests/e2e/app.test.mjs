@@ -2,18 +2,17 @@
 // tab, every setting surviving a reload, a backup downloaded and restored into an empty profile,
 // a game deleted after the French question, the offline badge following the server, the
 // `?room=` entry, and screenshots of each screen at three widths.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { serverAndBrowser } from './support/server_and_browser.mjs';
 import { launchChromium } from './support/browser.mjs';
-import { startAppServer } from './support/app_server.mjs';
 
 const SHOTS = fileURLToPath(new URL('../../../build/test-output/app/', import.meta.url));
 const SETTINGS_KEY = 'pawnforge_settings_v1';
 const GAMES_KEY = 'pawnforge_saved_games_v1';
-let server;
-let browser;
+const app = serverAndBrowser(SHOTS);
 
 function savedGame(i, extra = {}) {
   return {
@@ -33,13 +32,13 @@ async function openApp(context, { settings, games, path = '/' } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${server.url}/`);
+  await page.goto(`${app.server.url}/`);
   await page.evaluate(([s, g, keys]) => {
     localStorage.clear();
     if (s) localStorage.setItem(keys[0], JSON.stringify(s));
     if (g) localStorage.setItem(keys[1], JSON.stringify(g));
-  }, [settings ?? { serverUrl: server.url }, games ?? null, [SETTINGS_KEY, GAMES_KEY]]);
-  await page.goto(`${server.url}${path}`);
+  }, [settings ?? { serverUrl: app.server.url }, games ?? null, [SETTINGS_KEY, GAMES_KEY]]);
+  await page.goto(`${app.server.url}${path}`);
   await page.waitForSelector('.app-header');
   return { page, errors };
 }
@@ -55,19 +54,9 @@ async function setRange(page, label, value) {
   }, value);
 }
 
-before(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  server = await startAppServer();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
 describe('web mirror', () => {
   it('every tab and header button shows its screen; screenshots at 1024, 1400 and 1920 px', async () => {
-    const { page, errors } = await openApp(browser.context, { games: SEED_GAMES });
+    const { page, errors } = await openApp(app.browser.context, { games: SEED_GAMES });
     const screens = [
       ['home', '[data-tab=home]'],
       ['analysis', '[data-tab=analysis]'],
@@ -100,7 +89,7 @@ describe('web mirror', () => {
   });
 
   it('each setting survives a reload', async () => {
-    const { page, errors } = await openApp(browser.context);
+    const { page, errors } = await openApp(app.browser.context);
     await page.click('button[title="Paramètres"]');
     await page.click('.theme-button[data-theme=slate]');
     for (const label of ['Coordonnées (a-h, 1-8)', 'Montrer les coups possibles', 'Surligner le dernier coup', "Flèche du meilleur coup pendant l'analyse libre"]) {
@@ -130,8 +119,8 @@ describe('web mirror', () => {
     // A half-typed address is never adopted.
     await serverField.fill('http://127.0.0.');
     await serverField.press('Enter');
-    assert.equal((await stored(page, SETTINGS_KEY)).serverUrl, server.url);
-    await serverField.fill(`${server.url}/`);
+    assert.equal((await stored(page, SETTINGS_KEY)).serverUrl, app.server.url);
+    await serverField.fill(`${app.server.url}/`);
     await serverField.press('Enter');
     await page.locator('label.choice-row', { hasText: 'Qui répond' }).locator('select').selectOption('byok_cloud');
     await page.locator('label.column', { hasText: 'Modèle' }).locator('input').fill('llama-3.1-8b');
@@ -151,7 +140,7 @@ describe('web mirror', () => {
     const expected = {
       boardTheme: 'slate', coordinates: false, showDests: false, highlightLastMove: false, showEngineArrows: false, animationMs: 0, notation: 'en',
       botElo: 2300, botPlaystyle: style, botTimeIdx: 3, botDelayMs: 1600, showEvalInMatch: false, showBotChat: false, autoQueen: true, confirmResign: false,
-      muted: true, volume: 0.35, serverUrl: `${server.url}/`, aiMode: 'byok_cloud', byokModel: 'llama-3.1-8b', byokBaseUrl: 'https://api.groq.com/openai/v1',
+      muted: true, volume: 0.35, serverUrl: `${app.server.url}/`, aiMode: 'byok_cloud', byokModel: 'llama-3.1-8b', byokBaseUrl: 'https://api.groq.com/openai/v1',
       mpTimeIdx: 4, name: 'Zoé', avatar: 'rocket', avatarColor: 'violet', bio: 'Joueuse de club', favoriteOpening: 'Sicilienne',
     };
     await page.reload();
@@ -174,8 +163,8 @@ describe('web mirror', () => {
   });
 
   it('a downloaded backup restores into an empty profile with nothing lost; a broken file changes nothing', async () => {
-    const settings = { serverUrl: server.url, name: 'Zoé', botElo: 1900, avatar: 'cat', futureField: { kept: true } };
-    const { page } = await openApp(browser.context, { settings, games: SEED_GAMES });
+    const settings = { serverUrl: app.server.url, name: 'Zoé', botElo: 1900, avatar: 'cat', futureField: { kept: true } };
+    const { page } = await openApp(app.browser.context, { settings, games: SEED_GAMES });
     await page.click('button[title="Paramètres"]');
     await page.click('[role=tab]:has-text("Données")');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('button:has-text("Télécharger ma sauvegarde")')]);
@@ -193,7 +182,7 @@ describe('web mirror', () => {
     const empty = await launchChromium();
     try {
       const fresh = await empty.context.newPage();
-      await fresh.goto(`${server.url}/`);
+      await fresh.goto(`${app.server.url}/`);
       await fresh.waitForSelector('.app-header');
       await fresh.click('button[title="Paramètres"]');
       await fresh.click('[role=tab]:has-text("Données")');
@@ -215,7 +204,7 @@ describe('web mirror', () => {
   });
 
   it('a game is deleted only after "Supprimer cette partie ?" is confirmed', async () => {
-    const { page, errors } = await openApp(browser.context, { games: SEED_GAMES });
+    const { page, errors } = await openApp(app.browser.context, { games: SEED_GAMES });
     await page.click('[data-tab=games]');
     const victim = SEED_GAMES[3].id;
     const questions = [];
@@ -243,7 +232,7 @@ describe('web mirror', () => {
   });
 
   it('a ?room= address opens the room; a tab press drops the query', async () => {
-    const { page } = await openApp(browser.context, { path: '/?room=pf-4821' });
+    const { page } = await openApp(app.browser.context, { path: '/?room=pf-4821' });
     assert.equal(await screenOf(page), 'multiplayer_match');
     assert.equal(await page.getAttribute('[data-room-code]', 'data-room-code'), 'PF-4821');
     await page.click('[data-tab=analysis]');
@@ -252,13 +241,13 @@ describe('web mirror', () => {
   });
 
   it('"Hors-ligne" goes once the server answers, comes back when it stops, goes again when it is back', async () => {
-    const { page } = await openApp(browser.context);
+    const { page } = await openApp(app.browser.context);
     await page.waitForSelector('[data-offline]', { state: 'detached', timeout: 20000 });
-    await server.stop();
+    await app.server.stop();
     await page.waitForSelector('[data-offline]', { timeout: 20000 });
     assert.equal((await page.textContent('[data-offline]')).trim(), 'Hors-ligne');
     await page.screenshot({ path: `${SHOTS}offline-1400.png` });
-    await server.start();
+    await app.server.start();
     await page.waitForSelector('[data-offline]', { state: 'detached', timeout: 20000 });
     await page.close();
   });

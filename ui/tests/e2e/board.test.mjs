@@ -2,30 +2,18 @@
 // Pawnforge server (with its Stockfish): drag and click moves, castling both ways, en passant,
 // promotion through the chooser and with autoQueen, illegal drops, resizing, arrows, clocks, the
 // analysis following the board, and screenshots at two widths.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './support/browser.mjs';
+import { serverAndBrowser } from './support/server_and_browser.mjs';
 import { startLabServer } from './support/lab_server.mjs';
 import { clickMove, drag, lab, openLab, pieces, waitForBoard } from './support/board_page.mjs';
 
 const SHOTS = fileURLToPath(new URL('../../../build/test-output/board/', import.meta.url));
-let server;
-let browser;
-
-before(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  server = await startLabServer();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const session = serverAndBrowser(SHOTS, startLabServer);
 
 async function withLab(query, run) {
-  const { page, errors } = await openLab(browser.context, server.url, query);
+  const { page, errors } = await openLab(session.browser.context, session.server.url, query);
   try {
     await run(page);
     assert.deepEqual(errors, []);
@@ -192,7 +180,7 @@ describe('the board on the page', () => {
 
   for (const [width, height] of [[1400, 900], [700, 1100]]) {
     it(`has no layout jump when moves and clocks change (${width} px wide), screenshot`, async () => {
-      const { page, errors } = await openLab(browser.context, server.url, {
+      const { page, errors } = await openLab(session.browser.context, session.server.url, {
         fen: 'r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4',
         shapes: 'h5-f7:green,f6:red',
         clockMs: '184000',

@@ -2,38 +2,26 @@
 // its Stockfish), in Chromium: the analysis board takes moves by drag and click with the board
 // settings, names the opening, keeps one engine request in flight while following the board, and
 // flips; the bot screen's board takes no move while the bot thinks and draws a takeback at once.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './support/browser.mjs';
-import { startAppServer } from './support/app_server.mjs';
+import { serverAndBrowser } from './support/server_and_browser.mjs';
 import { clickMove, drag, pieces, waitForBoard } from './support/board_page.mjs';
 
 const SHOTS = fileURLToPath(new URL('../../../build/test-output/board/', import.meta.url));
-let server;
-let browser;
+const app = serverAndBrowser(SHOTS);
 
-before(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  server = await startAppServer();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 async function openApp(settings) {
-  const page = await browser.context.newPage();
+  const page = await app.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${server.url}/`);
+  await page.goto(`${app.server.url}/`);
   await page.evaluate((s) => {
     localStorage.clear();
     localStorage.setItem('pawnforge_settings_v1', JSON.stringify(s));
-  }, { serverUrl: server.url, ...settings });
-  await page.goto(`${server.url}/`);
+  }, { serverUrl: app.server.url, ...settings });
+  await page.goto(`${app.server.url}/`);
   await page.waitForSelector('.app-header');
   return { page, errors };
 }

@@ -3,41 +3,29 @@
 // player who asks the engine for a strong move each turn, the result in "Mes parties"; a game lost
 // on time; a takeback; resignation and rematch; leaving mid-game while the bot thinks and coming
 // back to the same game, moves and clocks; resuming from the library after a reload.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './support/browser.mjs';
-import { startAppServer } from './support/app_server.mjs';
+import { serverAndBrowser } from './support/server_and_browser.mjs';
 import { clickMove } from './support/board_page.mjs';
 
 const SHOTS = fileURLToPath(new URL('../../../build/test-output/match/', import.meta.url));
 const GAMES_KEY = 'pawnforge_saved_games_v1';
 const BASE_SETTINGS = { botElo: 400, botDelayMs: 0, animationMs: 0, autoQueen: true, botTimeIdx: 0, showEvalInMatch: false };
-let server;
-let browser;
+const app = serverAndBrowser(SHOTS);
 
-before(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  server = await startAppServer();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 async function openApp(settings = {}, { fakeClock = false } = {}) {
-  const page = await browser.context.newPage();
+  const page = await app.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   if (fakeClock) await page.clock.install();
-  await page.goto(`${server.url}/`);
+  await page.goto(`${app.server.url}/`);
   await page.evaluate((s) => {
     localStorage.clear();
     localStorage.setItem('pawnforge_settings_v1', JSON.stringify(s));
-  }, { serverUrl: server.url, ...BASE_SETTINGS, ...settings });
-  await page.goto(`${server.url}/`);
+  }, { serverUrl: app.server.url, ...BASE_SETTINGS, ...settings });
+  await page.goto(`${app.server.url}/`);
   await page.waitForSelector('.app-header');
   return { page, errors };
 }
@@ -67,7 +55,7 @@ async function waitForPlayer(page, letter) {
 
 /** A strong move for the position, from the server's engine. */
 async function engineMove(fen) {
-  const response = await fetch(`${server.url}/api/engine/analyze`, {
+  const response = await fetch(`${app.server.url}/api/engine/analyze`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ fen, depth: 10, multipv: 1 }),

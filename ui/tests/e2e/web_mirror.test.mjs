@@ -1,30 +1,18 @@
 // The web mirror as a visitor first meets it: pawnforge-server serves the page and the chess core's
 // WebAssembly module, and the analysis board gets the start position's analysis from the server.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './support/browser.mjs';
-import { startAppServer } from './support/app_server.mjs';
+import { serverAndBrowser } from './support/server_and_browser.mjs';
 
 const SHOTS = fileURLToPath(new URL('../../../build/test-output/app/', import.meta.url));
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
-let server;
-let browser;
+const app = serverAndBrowser(SHOTS);
 
-before(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  server = await startAppServer();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 describe('the web mirror served by pawnforge-server', () => {
   it('runs the core from WebAssembly and shows the server analysis of the start position', async () => {
-    const page = await browser.context.newPage();
+    const page = await app.browser.context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     const wasm = page.waitForResponse((r) => r.url().endsWith('/pawnforge_core.wasm'));
@@ -32,12 +20,12 @@ describe('the web mirror served by pawnforge-server', () => {
       (r) => r.url().endsWith('/api/engine/analyze') && JSON.parse(r.request().postData() ?? '{}').fen === START,
       { timeout: 60000 },
     );
-    await page.goto(`${server.url}/`);
+    await page.goto(`${app.server.url}/`);
     const wasmResponse = await wasm;
     assert.equal(wasmResponse.status(), 200);
     assert.equal(wasmResponse.headers()['content-type'], 'application/wasm');
     // The mirror's default server is port 4100 of its host; this one listens elsewhere.
-    await page.evaluate((url) => localStorage.setItem('pawnforge_settings_v1', JSON.stringify({ serverUrl: url })), server.url);
+    await page.evaluate((url) => localStorage.setItem('pawnforge_settings_v1', JSON.stringify({ serverUrl: url })), app.server.url);
     await page.reload();
     await page.waitForSelector('.app-header');
     await page.click('[data-tab=analysis]');
