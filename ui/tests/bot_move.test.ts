@@ -5,7 +5,7 @@ import type { ServerResponse } from 'node:http';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, installShell, removeShell } from './support/fake_shell';
 import { installRealCore, startFreshPage } from './support/core';
-import { StandInServer, json, text } from './support/http_server';
+import { json, text, useStandInServer } from './support/http_server';
 import { hasStockfish, Stockfish } from './support/stockfish';
 import type { BotConfig } from '../bots/types';
 
@@ -21,13 +21,8 @@ function bot(elo: number, playstyle = 'human_balanced'): BotConfig {
   return { engine: 'maia2', elo, adaptive: false, playstyle };
 }
 
-let server: StandInServer;
-beforeAll(async () => {
-  server = await new StandInServer().start();
-});
-afterAll(() => server.stop());
+const server = useStandInServer();
 beforeEach(() => {
-  server.requests.length = 0;
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 afterEach(() => {

@@ -10,7 +10,7 @@ import type { ServerResponse } from 'node:http';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, installShell, removeShell } from './support/fake_shell';
 import { installRealCore, startFreshPage } from './support/core';
-import { StandInServer, json, text } from './support/http_server';
+import { json, text, useStandInServer } from './support/http_server';
 import { binDir, hasStockfish, Stockfish } from './support/stockfish';
 import type { LineAnalysis } from '../core/types';
 
@@ -20,18 +20,15 @@ const operaGame = resolve(binDir, '../../cli/tests/opera_game.pgn');
 // Black to move from a set-up position, both castlings, a promotion and a check.
 const setUpGame = '[White "Ana"]\n[Black "Bo"]\n[FEN "r3k2r/1P6/8/8/8/8/8/R3K2R b KQkq - 0 1"]\n\n1... O-O 2. O-O-O Rf2 3. b8=Q Rxb8 *\n';
 
-let server: StandInServer;
+const server = useStandInServer();
 let scratch: string;
-beforeAll(async () => {
-  server = await new StandInServer().start();
+beforeAll(() => {
   scratch = mkdtempSync(`${tmpdir()}/pawnforge-review-`);
 });
-afterAll(async () => {
-  await server.stop();
+afterAll(() => {
   rmSync(scratch, { recursive: true, force: true });
 });
 beforeEach(() => {
-  server.requests.length = 0;
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 afterEach(() => {

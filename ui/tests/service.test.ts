@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 // The service client against a stand-in server on loopback, with the real chess core: headers,
 // the local-first rule, analyses and the French error texts of each endpoint.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, installShell, removeShell } from './support/fake_shell';
 import { startFreshPage } from './support/core';
-import { StandInServer, json, text } from './support/http_server';
+import { json, text, useStandInServer } from './support/http_server';
 
 type Service = typeof import('../bridge/service');
 type StorageModule = typeof import('../bridge/storage');
@@ -17,11 +17,7 @@ const engineLines = [
   'bestmove e7e5 ponder g1f3',
 ];
 
-let server: StandInServer;
-beforeAll(async () => {
-  server = await new StandInServer().start();
-});
-afterAll(() => server.stop());
+const server = useStandInServer();
 
 async function freshPage(): Promise<{ service: Service; storage: StorageModule }> {
   await startFreshPage();
@@ -33,7 +29,6 @@ function serverAnalysis(fen: string) {
 }
 
 beforeEach(() => {
-  server.requests.length = 0;
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 afterEach(() => {

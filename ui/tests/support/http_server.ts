@@ -2,6 +2,7 @@
 // answer, and every request is recorded with its headers and body.
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 
 export interface Recorded {
   method: string;
@@ -38,6 +39,19 @@ export class StandInServer {
     this.server?.closeAllConnections();
     await new Promise<void>((resolve) => this.server?.close(() => resolve()) ?? resolve());
   }
+}
+
+/** The test file's stand-in: started before its tests, stopped after, its record emptied before each. */
+export function useStandInServer(): StandInServer {
+  const server = new StandInServer();
+  beforeAll(async () => {
+    await server.start();
+  });
+  afterAll(() => server.stop());
+  beforeEach(() => {
+    server.requests.length = 0;
+  });
+  return server;
 }
 
 export function json(response: ServerResponse, status: number, body: unknown): void {
