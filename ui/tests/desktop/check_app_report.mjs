@@ -2,20 +2,11 @@
 //   node check_app_report.mjs OUTPUT_DIR
 import { existsSync, readFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
+import { check, finish } from './named_checks.mjs';
 
 const [out] = process.argv.slice(2);
 const json = (path) => JSON.parse(readFileSync(`${out}/${path}`, 'utf8'));
 const file = (phase, key) => json(`${phase}-store/${key}.json`);
-let failed = 0;
-function check(name, fn) {
-  try {
-    fn();
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failed += 1;
-    console.log(`FAILED: ${name}: ${error.message}`);
-  }
-}
 
 const edit = json('edit-report.json');
 const reload = json('reload-report.json');
@@ -68,5 +59,4 @@ check('restore: the backup fills an empty profile with nothing lost', () => {
 for (const phase of ['edit', 'reload', 'restore']) {
   check(`${phase}: a screenshot of the window`, () => assert.ok(existsSync(`${out}/${phase}.png`)));
 }
-console.log(`${failed === 0 ? 'all' : failed} checks ${failed === 0 ? 'passed' : 'failed'}`);
-process.exit(failed === 0 ? 0 : 1);
+finish((failed) => `${failed === 0 ? 'all' : failed} checks ${failed === 0 ? 'passed' : 'failed'}`);

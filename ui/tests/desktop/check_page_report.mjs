@@ -4,18 +4,9 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
+import { check, finish } from './named_checks.mjs';
 
 const [store, lastScanSeed, screenshot] = process.argv.slice(2);
-let failed = 0;
-function check(name, fn) {
-  try {
-    fn();
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failed += 1;
-    console.log(`FAILED: ${name}: ${error.message}`);
-  }
-}
 
 const reportPath = `${store}/pawnforge_probe_report_v1.json`;
 let report = {};
@@ -54,5 +45,4 @@ check('screenshot taken, page background dark', () => {
   assert.equal(pixel, 'srgb(12,13,16)');
 });
 
-console.log(`page window: ${failed === 0 ? 'all checks passed' : `${failed} check(s) failed`}`);
-process.exit(failed === 0 ? 0 : 1);
+finish((failed) => `page window: ${failed === 0 ? 'all checks passed' : `${failed} check(s) failed`}`);

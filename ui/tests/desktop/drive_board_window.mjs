@@ -4,21 +4,11 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
+import { check, failRun, finish } from './named_checks.mjs';
 import { findWindow, sleep, squareCentre as centre, startWindow, xdotool } from './window_driver.mjs';
 
 const [app, reportFile, out] = process.argv.slice(2);
 const { child, until } = startWindow(app, reportFile, out);
-
-let failed = 0;
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failed += 1;
-    console.log(`FAILED: ${name}: ${error.message}`);
-  }
-}
 
 let windowId = null;
 async function pointer(state, square) {
@@ -102,11 +92,9 @@ try {
   }
   await check('screenshot taken', async () => assert.ok(existsSync(`${out}/board-window.png`)));
 } catch (error) {
-  failed += 1;
-  console.log(`FAILED: ${error.message}`);
+  failRun(error);
 } finally {
   child.kill('SIGTERM');
 }
 
-console.log(`board window: ${failed === 0 ? 'all checks passed' : `${failed} check(s) failed; details in ${out}`}`);
-process.exit(failed === 0 ? 0 : 1);
+finish((failed) => `board window: ${failed === 0 ? 'all checks passed' : `${failed} check(s) failed; details in ${out}`}`);

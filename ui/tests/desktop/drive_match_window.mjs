@@ -8,6 +8,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import assert from 'node:assert/strict';
+import { check, failRun, finish } from './named_checks.mjs';
 import { findWindow, sleep, squareCentre as centre, startWindow, xdotool } from './window_driver.mjs';
 
 const [app, reportFile, out, stockfish] = process.argv.slice(2);
@@ -52,7 +53,6 @@ function screenshot(name) {
   }
 }
 
-let failed = 0;
 const engine = startEngine();
 try {
   let state = await until('the first game on screen', (s) => s.phase === 'playing' && s.board && s.fen, 90000);
@@ -121,22 +121,12 @@ try {
       for (const name of Object.values(SHOTS)) assert.ok(existsSync(`${out}/${name}`), name);
     }],
   ];
-  for (const [name, check] of checks) {
-    try {
-      check();
-      console.log(`ok: ${name}`);
-    } catch (error) {
-      failed += 1;
-      console.log(`FAILED: ${name}: ${error.message}`);
-    }
-  }
+  for (const [name, fn] of checks) check(name, fn);
 } catch (error) {
-  failed += 1;
-  console.log(`FAILED: ${error.message}`);
+  failRun(error);
 } finally {
   engine.quit();
   child.kill('SIGTERM');
 }
 
-console.log(`match window: ${failed === 0 ? 'all checks passed' : `${failed} check(s) failed; details in ${out}`}`);
-process.exit(failed === 0 ? 0 : 1);
+finish((failed) => `match window: ${failed === 0 ? 'all checks passed' : `${failed} check(s) failed; details in ${out}`}`);
