@@ -10,6 +10,8 @@ NATIVE := $(BUILD)/native
 WASM := $(BUILD)/wasm
 FUZZ := $(BUILD)/fuzz
 export NODE_PATH := /usr/share/nodejs
+# Compiler cache keys relative to the checkout, so several checkouts share one cache.
+export CCACHE_BASEDIR := $(CURDIR)
 # Bounded fuzzing inside `make test` (seconds per target).
 FUZZ_SECONDS ?= 20
 # The desktop's default Pawnforge server, built into the page; a release build sets the public
