@@ -47,6 +47,8 @@ Result<GameTree, std::string> GameTree::create(std::string_view fen) {
   GameNode root;
   root.id = std::string(kRootId);
   root.fen = std::string(fen);
+  root.key = positionKey(*pos);
+  root.halfmoves = pos->halfmoves();
   tree.nodes_.emplace(root.id, std::move(root));
   return tree;
 }
@@ -141,6 +143,18 @@ std::vector<const GameNode*> GameTree::getMainlineNodes() const {
   return line;
 }
 
+int GameTree::repetitionCount() const {
+  const GameNode& here = current();
+  int count = 1;
+  const GameNode* n = &here;
+  // Walking back while the halfmove clock counts down: a reset marks an irreversible move.
+  while (n->halfmoves > 0 && n->parentId) {
+    n = getNode(*n->parentId);
+    if (n->key == here.key) ++count;
+  }
+  return count;
+}
+
 const GameNode* GameTree::playUci(std::string_view uci) {
   const auto move = readUciMove(uci);
   if (!move) return nullptr;
@@ -173,6 +187,8 @@ const GameNode* GameTree::playUci(std::string_view uci) {
   pos->play(*move);
   created.isCheck = pos->isCheck();
   created.fen = writeFen(*pos);
+  created.key = positionKey(*pos);
+  created.halfmoves = pos->halfmoves();
 
   const std::string id = created.id;
   node(currentId_).children.push_back(id);
@@ -201,7 +217,10 @@ Result<int, std::string> GameTree::loadPgnMoves(std::string_view pgn) {
     // Checked before it replaces the root: a tree never holds an illegal position.
     auto pos = positionFromFen(*fen);
     if (!pos) return fail(pos.error());
-    node(kRootId).fen = *fen;
+    GameNode& start = node(kRootId);
+    start.fen = *fen;
+    start.key = positionKey(*pos);
+    start.halfmoves = pos->halfmoves();
     currentId_ = std::string(kRootId);
   }
 

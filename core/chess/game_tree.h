@@ -9,6 +9,7 @@
 
 #include "chess/result.h"
 #include "chess/rules.h"
+#include "chess/zobrist.h"
 
 namespace pawnforge::chess {
 
@@ -23,6 +24,9 @@ struct GameNode {
   bool isCheck = false;
   bool isCastle = false;
   std::vector<std::string> children;
+  // Not part of the node's record: what counting repetitions and the move rules needs.
+  PositionKey key = 0;
+  int halfmoves = 0;  // the FEN's halfmove clock
 };
 
 struct GameStatus {
@@ -60,6 +64,9 @@ class GameTree {
   GameStatus getStatus() const;
   std::vector<const GameNode*> getPathToCurrent() const;
   std::vector<const GameNode*> getMainlineNodes() const;
+  // How many times the current position stands on the path from the root, itself included;
+  // only positions since the last capture or pawn move can be equal.
+  int repetitionCount() const;
 
   // Enters a move at the cursor, or reuses the child that plays the same move (castling in
   // either form counts as one move). Null when the text is not a legal move here.

@@ -8,20 +8,12 @@ import { SYNC_AGE_MS, syncChessComGames as syncWith } from '../library/chesscom_
 import { buildPublicProfile } from '../library/profile';
 import { soundPlayer } from '../library/sound/sound_player';
 import type { AppSettings, SavedGame } from '../library/types';
+import type { BotMatchController } from '../bots/bot_match';
 import { pollHealth } from './health';
 import { createBotMatch } from './bot_match/bot_match_session';
+import type { ScreenId, Side } from './screens';
 
-export type ScreenId =
-  | 'home'
-  | 'analysis'
-  | 'games'
-  | 'chesscom_scanner'
-  | 'profile'
-  | 'settings'
-  | 'bot_match'
-  | 'multiplayer_match';
-
-export type Side = 'white' | 'black';
+export type { ScreenId, Side } from './screens';
 
 export const screen = signal<ScreenId>('home');
 export const orientation = signal<Side>('white');
@@ -35,8 +27,6 @@ export const joinCode = signal('');
 /** The room named by the page address (`?room=`), or the one being joined. */
 export const roomCode = signal<string | null>(null);
 export const sessionId = signal('');
-/** The bot game being set up or played: the side asked for (before the bot match lands). */
-export const botSide = signal<Side | 'random'>('random');
 
 export const library = new SavedGamesLibrary();
 
@@ -127,17 +117,21 @@ export function joinRoom(code: string): void {
   });
 }
 
-/** The one bot match of the application; it lives as long as the page. */
-export const botMatch = createBotMatch({
-  settings, serverUrl, playerName, orientation, screen,
-  save: (game) => upsertGames([game]),
-  openForReview: (game) => openForReview(game),
-});
+let liveMatch: BotMatchController | null = null;
+
+/** The one bot match of the application, made on first use; it lives as long as the page. */
+export function botMatch(): BotMatchController {
+  liveMatch ??= createBotMatch({
+    settings, serverUrl, playerName, orientation, screen,
+    save: (game) => upsertGames([game]),
+    openForReview: (game) => openForReview(game),
+  });
+  return liveMatch;
+}
 
 /** Starts a bot game for a colour choice, from the initial position or `fen`. */
 export function startBotGame(side: Side | 'random', fen: string | null = null): void {
-  botSide.value = side;
-  botMatch.startBotGame(side, { fen });
+  botMatch().startBotGame(side, { fen });
 }
 
 /** Opens a saved game in the analysis screen (the review itself belongs to the analysis board). */
@@ -149,5 +143,5 @@ export function openForReview(game: SavedGame): void {
 }
 
 export function resumeBotGame(game: SavedGame): void {
-  botMatch.resumeBotGame(game);
+  botMatch().resumeBotGame(game);
 }

@@ -1,16 +1,16 @@
-// A game against a bot: its tree, both clocks, the bot's turns, the result, takeback, resignation,
-// rematch and resume, and the saved game after every change. The rules (legal moves, the end of
-// the game, the opening, the PGN) are the core's tree; the clock arithmetic is match_clock.
+// A game against a bot: the page's driver of the core's match steps. The core plays the moves,
+// runs the clocks and judges the end (its texts included); this file owns the timers, the bot's
+// requests, the saving and what the screens redraw.
 //
 // The bot keeps thinking while the player looks at another screen and its move is applied when
 // it arrives; a time-out is judged from the clock state by the match's own timer, not only by a
 // clock shown on screen.
 import { signal } from '@preact/signals';
-import type { Color } from '../core/types';
+import { core, unwrap } from '../core/core';
+import type { ClockState, Color, MatchState } from '../core/types';
 import type { GameNode, GameTree } from '../library/board/chess_core';
 import type { MoveSoundFlags } from '../library/sound/move_sound';
 import type { AppSettings, PlayerResult, SavedGame, TimeControl } from '../library/types';
-import { clocksAfterMove, flagFallen, hasClock, initialClocks, remainingNow, stoppedClocks, type ClockState } from './match_clock';
 import type { BotConfig, BotMove } from './types';
 
 export const ENGINE_ERROR = 'Le moteur ne répond pas. Vérifie la connexion au serveur.';
@@ -61,16 +61,16 @@ export interface MatchEnvironment {
   /** A new game replaced the board's game: what was remembered about the old one is cleared. */
   gameStarted?(): void;
   openReview(game: SavedGame): void;
+  /** Milliseconds on the clock the match's clocks count on (the clock displays use the same). */
   wallNow(): number;
-  monoNow(): number;
   random(): number;
   setTimer(action: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
   formatDate(ms: number): string;
 }
 
-const sideName = (side: Color) => (side === 'white' ? 'Blancs' : 'Noirs');
 const other = (side: Color): Color => (side === 'white' ? 'black' : 'white');
+const NO_CLOCKS: ClockState = { whiteMs: null, blackMs: null, syncedAt: 0 };
 
 export function matchId(now: number, random: () => number): string {
   let suffix = '';
@@ -92,15 +92,14 @@ function waitFor(ms: number, setTimer: MatchEnvironment['setTimer'], clearTimer:
 export class BotMatchController {
   match: BotMatch | null = null;
   tree: MatchTree | null = null;
-  clocks: ClockState = { whiteMs: null, blackMs: null, syncedAt: 0 };
-  result: MatchResult | null = null;
+  /** The core's state of the game: clocks, increment and, once over, its end. */
+  state: MatchState | null = null;
   thinking = false;
   error: string | null = null;
   botLine: string | null = null;
   /** Counts every change, so views that read it redraw. */
   readonly version = signal(0);
 
-  private lastMoveAt: number | null = null;
   /** The start as a date text, made once per match (the locale's formatter is slow to build). */
   private playedAt = '';
   /** The match has been written to the library at least once. */
@@ -112,6 +111,17 @@ export class BotMatchController {
 
   // ---- what the screens read ----
 
+  get clocks(): ClockState {
+    return this.state?.clocks ?? NO_CLOCKS;
+  }
+
+  /** The result text and what it means for the player, once the game is over. */
+  get result(): MatchResult | null {
+    const end = this.state?.end;
+    if (!end || !this.match) return null;
+    return { text: end.text, playerResult: core().playerResult(end, this.match.humanColor) ?? 'draw' };
+  }
+
   /** The side to move in the match's current position. */
   turn(): Color | null {
     return this.tree ? this.tree.getStatus().turn : null;
@@ -119,13 +129,12 @@ export class BotMatchController {
 
   /** The side whose clock runs: after the first move, until the result, the side to move. */
   runningSide(): Color | null {
-    if (!this.tree || this.result || !hasClock(this.clocks)) return null;
-    if (this.tree.current().parentId === null) return null;
-    return this.turn();
+    if (!this.tree || !this.state) return null;
+    return core().matchRunningSide(this.tree, this.state);
   }
 
   isPlayersTurn(): boolean {
-    return !!this.match && !this.result && this.turn() === this.match.humanColor && !this.tree?.getStatus().isGameOver;
+    return !!this.match && !this.result && this.turn() === this.match.humanColor;
   }
 
   canTakeBack(): boolean {
@@ -178,10 +187,11 @@ export class BotMatchController {
     this.tree = created;
     this.playedAt = resumed?.playedAt || env.formatDate(this.match.startedAt);
     const control = env.timeControls()[this.match.timeIdx];
-    this.clocks = initialClocks(control?.initialSeconds ?? 0, wallNow);
-    this.lastMoveAt = null;
+    const start = core().startMatch(control?.initialSeconds ?? 0, control?.incrementSeconds ?? 0, wallNow);
+    // A game set up from a finished position is over before it starts.
+    const end = core().judgePosition(created);
+    this.state = end ? { ...start, end } : start;
     this.saved = resumed !== null;
-    this.result = null;
     this.error = null;
     this.botLine = null;
     this.thinking = false;
@@ -213,13 +223,8 @@ export class BotMatchController {
 
   playHumanMove(uci: string): GameNode | null {
     if (!this.match || !this.tree || this.result) return null;
-    const mover = this.turn();
-    if (mover !== this.match.humanColor) return null;
-    if (this.judgeTime()) return null;
-    const node = this.tree.playUci(uci);
-    if (!node) return null;
-    this.afterMove(mover, node);
-    return node;
+    if (this.turn() !== this.match.humanColor) return null;
+    return this.playMove(uci);
   }
 
   /** Starts the bot's move when it is the bot's turn and none is on its way. */
@@ -227,8 +232,7 @@ export class BotMatchController {
     const match = this.match;
     const tree = this.tree;
     if (!match || !tree || this.result || this.pending) return;
-    const status = tree.getStatus();
-    if (status.isGameOver || status.turn === match.humanColor) return;
+    if (tree.getStatus().turn === match.humanColor) return;
     const env = this.env;
     const abort = new AbortController();
     this.pending = abort;
@@ -248,7 +252,7 @@ export class BotMatchController {
       if (!this.match || this.result) return this.bump();
       // A flag that fell while the bot thought ends the game; the late move is not played.
       if (this.judgeTime()) return;
-      const node = outcome.ok && typeof outcome.value?.uci === 'string' ? this.tree?.playUci(outcome.value.uci) ?? null : null;
+      const node = outcome.ok && typeof outcome.value?.uci === 'string' ? this.playMove(outcome.value.uci, outcome.value.flavorLine) : null;
       if (!node) {
         // A failure, an answer without a move or a move the position does not allow: the bot
         // stays to move and the player is told, rather than the game waiting forever.
@@ -256,18 +260,16 @@ export class BotMatchController {
         this.error = ENGINE_ERROR;
         return this.bump();
       }
-      const line = outcome.ok ? outcome.value.flavorLine : null;
-      this.botLine = typeof line === 'string' && line !== '' ? line : null;
-      this.afterMove(status.turn, node);
     });
   }
 
   // ---- ending and taking back ----
 
   resign(): void {
-    if (!this.match || this.result) return;
+    if (!this.match || !this.tree || !this.state || this.result) return;
     if (this.env.settings().confirmResign && !this.env.confirm(RESIGN_QUESTION)) return;
-    this.endGame({ text: 'Abandon', playerResult: 'loss' });
+    this.state = unwrap(core().resignMatch(this.tree, this.state, this.match.humanColor, this.env.wallNow()));
+    this.ended();
     this.env.playGameEnd(false);
   }
 
@@ -276,28 +278,21 @@ export class BotMatchController {
    * state agrees. Answers whether the game ended.
    */
   judgeTime(): boolean {
-    if (!this.match || this.result) return false;
-    const running = this.runningSide();
-    if (running === null || !flagFallen(this.clocks, running, this.env.wallNow())) return false;
-    const playerLost = running === this.match.humanColor;
-    this.endGame({ text: `Temps écoulé, victoire des ${sideName(other(running))}`, playerResult: playerLost ? 'loss' : 'win' });
-    this.env.playGameEnd(!playerLost);
+    if (!this.match || !this.tree || !this.state || this.result) return false;
+    this.state = unwrap(core().judgeMatchClock(this.tree, this.state, this.env.wallNow()));
+    const result = this.result as MatchResult | null;
+    if (!result) return false;
+    this.ended();
+    this.env.playGameEnd(result.playerResult === 'win');
     return true;
   }
 
   takeBack(): void {
     const match = this.match;
     const tree = this.tree;
-    if (!match || !tree || this.result || tree.current().parentId === null) return;
+    if (!match || !tree || !this.state || !this.canTakeBack()) return;
     this.cancelBotTurn();
-    // The side that was running is charged up to now; the restored position's clock runs on.
-    const wallNow = this.env.wallNow();
-    this.clocks = { ...stoppedClocks(this.clocks, this.runningSide(), wallNow), syncedAt: wallNow };
-    tree.goBack();
-    if (tree.getStatus().turn !== match.humanColor && tree.current().parentId !== null) tree.goBack();
-    tree.setChildren(tree.current().id, []);
-    // Back at the start no clock runs, and the next first move costs nothing again.
-    this.lastMoveAt = tree.current().parentId === null ? null : this.env.monoNow();
+    this.state = unwrap(core().takeBackMatch(tree, this.state, match.humanColor, this.env.wallNow()));
     this.error = null;
     this.save();
     this.afterChange();
@@ -337,38 +332,37 @@ export class BotMatchController {
 
   // ---- inside ----
 
-  private afterMove(mover: Color, node: GameNode): void {
-    const env = this.env;
+  /**
+   * The side to move plays `uci` through the core (which judges a fallen flag first), then the
+   * sound, the bot's line, the save and the redraw. The played node, or null.
+   */
+  private playMove(uci: string, botLine?: unknown): GameNode | null {
     const tree = this.tree as MatchTree;
-    const match = this.match as BotMatch;
-    if (hasClock(this.clocks)) {
-      const mono = env.monoNow();
-      const elapsed = this.lastMoveAt === null ? 0 : mono - this.lastMoveAt;
-      this.lastMoveAt = mono;
-      const increment = env.timeControls()[match.timeIdx]?.incrementSeconds ?? 0;
-      this.clocks = clocksAfterMove(this.clocks, mover, elapsed, increment, env.wallNow());
-    } else {
-      this.lastMoveAt = env.monoNow();
+    const step = unwrap(core().playMatchMove<GameNode>(tree, this.state as MatchState, uci, this.env.wallNow()));
+    const flagFell = step.node === null && step.state.end !== null && this.state?.end === null;
+    this.state = step.state;
+    if (flagFell) {
+      this.ended();
+      this.env.playGameEnd(this.result?.playerResult === 'win');
+      return null;
     }
-    const status = tree.getStatus();
-    env.playMoveSound({ gameEnd: status.isCheckmate, check: status.isCheck, capture: node.isCapture, castle: node.isCastle });
-    if (status.isCheckmate) {
-      this.endGame({ text: `Échec et mat, victoire des ${sideName(mover)}`, playerResult: mover === match.humanColor ? 'win' : 'loss' });
-    } else if (status.isGameOver) {
-      this.endGame({ text: status.isStalemate ? 'Pat' : 'Matériel insuffisant', playerResult: 'draw' });
+    const node = step.node;
+    if (!node) return null;
+    if (botLine !== undefined) this.botLine = typeof botLine === 'string' && botLine !== '' ? botLine : null;
+    const end = step.state.end;
+    this.env.playMoveSound({ gameEnd: end?.reason === 'checkmate', check: node.isCheck, capture: node.isCapture, castle: node.isCastle });
+    if (end) {
+      this.ended();
     } else {
       // The bot's request leaves before the save, which then runs while the engine searches.
       this.afterChange();
       this.save();
     }
+    return node;
   }
 
-  private endGame(result: MatchResult): void {
-    const wallNow = this.env.wallNow();
-    // The clocks stop where they were, so the bars show the time left at the end.
-    this.clocks = stoppedClocks(this.clocks, this.runningSide(), wallNow);
-    this.result = result;
-    this.lastMoveAt = null;
+  /** The game has just ended: nothing more is asked of the bot; the result is saved and drawn. */
+  private ended(): void {
     this.cancelBotTurn();
     this.thinking = false;
     this.save();
@@ -411,9 +405,9 @@ export class BotMatchController {
   /** The match's own watch over the running clock, whatever screen is shown. */
   private armFlagTimer(): void {
     this.clearFlagTimer();
-    const running = this.runningSide();
-    if (running === null) return;
-    const left = remainingNow(this.clocks, running, true, this.env.wallNow()) ?? 0;
+    if (!this.tree || !this.state) return;
+    const left = core().matchUntilFlag(this.tree, this.state, this.env.wallNow());
+    if (left === null) return;
     this.flagTimer = this.env.setTimer(() => {
       this.flagTimer = null;
       if (!this.judgeTime()) this.armFlagTimer();

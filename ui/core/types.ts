@@ -50,14 +50,49 @@ export interface PositionStatus {
   isGameOver: boolean;
 }
 
+/** Remaining milliseconds per side (both null without a clock) and when they were last set. */
+export interface ClockState {
+  whiteMs: number | null;
+  blackMs: number | null;
+  syncedAt: number;
+}
+
+/** How a game ended; `winner` is "draw" for a draw and `text` the French result text. */
+export interface GameEnd {
+  reason: 'checkmate' | 'stalemate' | 'insufficient' | 'repetition' | 'seventy_five_moves' | 'timeout' | 'timeout_draw' | 'resign';
+  winner: Color | 'draw';
+  text: string;
+}
+
+/** A timed game's state as the core's match steps keep it. */
+export interface MatchState {
+  clocks: ClockState;
+  incrementSeconds: number;
+  end: GameEnd | null;
+}
+
 export interface CoreFailure {
   error: string;
 }
 
 export type OrFailure<T> = T | CoreFailure;
 
+/** The core's game tree as the match steps receive it (the page's GameTree object). */
+export type MatchTreeHandle = object;
+
 /** The operations of the chess core module the page uses. */
 export interface PawnforgeCore {
+  startMatch(initialSeconds: number, incrementSeconds: number, now: number): MatchState;
+  /** The side to move plays `uci`; `node` is null when the move was not played (see `state.end`). */
+  playMatchMove<Node>(tree: MatchTreeHandle, state: MatchState, uci: string, now: number): OrFailure<{ node: Node | null; state: MatchState }>;
+  judgeMatchClock(tree: MatchTreeHandle, state: MatchState, now: number): OrFailure<MatchState>;
+  takeBackMatch(tree: MatchTreeHandle, state: MatchState, player: Color, now: number): OrFailure<MatchState>;
+  resignMatch(tree: MatchTreeHandle, state: MatchState, player: Color, now: number): OrFailure<MatchState>;
+  matchRunningSide(tree: MatchTreeHandle, state: MatchState): Color | null;
+  matchUntilFlag(tree: MatchTreeHandle, state: MatchState, now: number): number | null;
+  clockRemainingAt(baseMs: number, baseAt: number, running: boolean, now: number): number;
+  judgePosition(tree: MatchTreeHandle): GameEnd | null;
+  playerResult(end: GameEnd, player: Color): 'win' | 'loss' | 'draw' | null;
   startingFen: string;
   normalizeFen(fen: string): OrFailure<string>;
   validateFen(fen: string): string | null;

@@ -65,7 +65,6 @@ function harness(settingsPatch: Partial<AppSettings> = {}, random = () => 0.25) 
     showMatch: (orientation) => shown.push(orientation),
     openReview: () => undefined,
     wallNow: () => now,
-    monoNow: () => now,
     random,
     setTimer: (action, ms) => {
       const id = nextTimer++;
@@ -146,6 +145,22 @@ describe('a whole game against the bot', () => {
     expect(h.sounds).toEqual(['move']);
     expect(h.calls).toHaveLength(0);
     expect(h.saves[0].pgn).toContain(`[FEN "${fen}"]`);
+  });
+
+  it('ends drawn at the fifth repetition, with the draw saved', async () => {
+    const h = harness();
+    h.match.startBotGame('white');
+    const shuffle: Array<[string, string]> = [['g1f3', 'g8f6'], ['f3g1', 'f6g8']];
+    for (let round = 0; round < 4 && !h.match.result; round += 1) {
+      for (const [mine, bots] of shuffle) {
+        expect(h.match.playHumanMove(mine)).not.toBeNull();
+        await h.lastCall().answer({ uci: bots, flavorLine: '' });
+      }
+    }
+    expect(h.sans()).toHaveLength(16);
+    expect(h.match.result).toEqual({ text: 'Nulle par répétition', playerResult: 'draw' });
+    expect(h.saves[h.saves.length - 1]).toMatchObject({ inProgress: false, playerResult: 'draw', resultLabel: 'Nulle par répétition' });
+    expect(h.calls).toHaveLength(8);
   });
 
   it.each([
@@ -234,6 +249,16 @@ describe('clocks', () => {
     expect(p.match.playHumanMove('g1f3')).toBeNull();
     expect(p.match.result).toEqual({ text: 'Temps écoulé, victoire des Noirs', playerResult: 'loss' });
     expect(p.sounds[p.sounds.length - 1]).toBe('end_loss');
+  });
+
+  it('a flag against a bare king is a draw, not a loss', async () => {
+    const h = harness({ botTimeIdx: 1 }); // Bullet 1+0
+    h.match.startBotGame('white', { fen: '4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1' });
+    h.match.playHumanMove('e1f1');
+    await h.lastCall().answer({ uci: 'e8f8', flavorLine: '' });
+    await h.advance(60_000);
+    expect(h.match.result).toEqual({ text: 'Temps écoulé, match nul', playerResult: 'draw' });
+    expect(h.saves[h.saves.length - 1]).toMatchObject({ inProgress: false, playerResult: 'draw' });
   });
 
   it('a time-out call from a clock display is checked against the clock state', async () => {

@@ -1,11 +1,19 @@
 // @vitest-environment jsdom
 // Clock text at its boundaries, and the running display: counting, turning red under 20 s,
 // calling its time-out action once at zero.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { clockTone, formatClock, remainingMs } from '../app/board_screen/clock';
+import { clockTone, formatClock } from '../app/board_screen/clock';
 import { MatchClock } from '../app/board_screen/MatchClock';
+import type { PawnforgeCore } from '../core/types';
+import { installRealCore } from './support/core';
+
+let core: PawnforgeCore;
+beforeAll(async () => {
+  core = await installRealCore();
+});
+const remainingMs = (baseMs: number, baseAt: number, running: boolean, now: number) => core.clockRemainingAt(baseMs, baseAt, running, now);
 
 describe('formatClock', () => {
   it('shows tenths under 20 seconds and minutes:seconds otherwise', () => {

@@ -1,7 +1,8 @@
 // A count-down display. While running it redraws every 100 ms and calls its time-out action once
 // when it reaches zero.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { CLOCK_TICK_MS, clockTone, formatClock, remainingMs } from './clock';
+import { core } from '../../core/core';
+import { CLOCK_TICK_MS, clockTone, formatClock } from './clock';
 
 export interface MatchClockProps {
   /** Remaining milliseconds at `baseAt`. */
@@ -25,7 +26,7 @@ export function MatchClock({ baseMs, baseAt, running, onTimeout }: MatchClockPro
     return () => clearInterval(timer);
   }, [running, baseMs, baseAt]);
 
-  const left = remainingMs(baseMs, baseAt, running, now);
+  const left = core().clockRemainingAt(baseMs, baseAt, running, now);
   const key = `${baseMs}@${baseAt}`;
   useEffect(() => {
     if (running && left === 0 && firedFor.current !== key) {

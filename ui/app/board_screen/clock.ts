@@ -1,4 +1,4 @@
-// Clock arithmetic and text of the match clocks.
+// The text and tone of the match clocks; the time left is the core's arithmetic.
 
 /** Below this, a running clock shows tenths and turns red. */
 export const CLOCK_CRITICAL_MS = 20000;
@@ -16,11 +16,6 @@ export function formatClock(remainingMs: number): string {
   const seconds = totalSeconds % 60;
   if (minutes === 0 && seconds < 20) return `0:${twoDigits(seconds)}.${Math.floor((ms % 1000) / 100)}`;
   return `${twoDigits(minutes)}:${twoDigits(seconds)}`;
-}
-
-/** The time left: while running, the base less the time since the base was taken; never below 0. */
-export function remainingMs(baseMs: number, baseAt: number, running: boolean, now: number): number {
-  return Math.max(0, running ? baseMs - Math.max(0, now - baseAt) : baseMs);
 }
 
 export type ClockTone = 'critical' | 'running' | 'stopped';

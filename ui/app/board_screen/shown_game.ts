@@ -1,5 +1,6 @@
 // What a board screen derives from the game it shows: the current position, its status, legal
 // destinations, last move, the SAN moves from the start and their opening.
+import { core } from '../../core/core';
 import type { Color, PositionStatus } from '../../core/types';
 import { boardCore, type Destinations, type GameTree } from '../../library/board/chess_core';
 
@@ -15,7 +16,7 @@ export interface ShownGame {
   openingLabel: string;
   /** Side that made the first move of the tree. */
   firstMover: Color;
-  /** Checkmate, stalemate or insufficient material. */
+  /** The position ends the game (mate, stalemate, insufficient material, the automatic draws). */
   finished: boolean;
 }
 
@@ -34,6 +35,6 @@ export function shownGame(tree: GameTree): ShownGame {
     sans,
     openingLabel: opening?.name ?? NO_OPENING_TEXT,
     firstMover: 'error' in rootStatus ? 'white' : rootStatus.turn,
-    finished: status.isCheckmate || status.isStalemate || status.isInsufficientMaterial,
+    finished: core().judgePosition(tree) !== null,
   };
 }

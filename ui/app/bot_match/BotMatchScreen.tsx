@@ -18,7 +18,7 @@ export const FIRST_MOVE_TEXT = 'Joue ton premier coup !';
 const MATCH_ANALYSIS_DEPTH = 10;
 
 function matchBars(game: ShownGame, openProfile: () => void): Record<Color, BarInputs> {
-  const m = botMatch;
+  const m = botMatch();
   const match = m.match!;
   const s = settings.value;
   const balance = materialOf(game.fen);
@@ -50,7 +50,7 @@ function matchBars(game: ShownGame, openProfile: () => void): Record<Color, BarI
 }
 
 function BotGamePanel() {
-  const m = botMatch;
+  const m = botMatch();
   if (m.result) {
     return (
       <div class="bot-panel" data-match-state="ended">
@@ -89,11 +89,11 @@ function BotGamePanel() {
 }
 
 export function BotMatchScreen() {
-  void botMatch.version.value;
+  void botMatch().version.value;
   const [profileOpen, setProfileOpen] = useState(false);
   // Shown again: a bot turn that failed is asked again.
-  useEffect(() => botMatch.ensureBotTurn(), []);
-  const m = botMatch;
+  useEffect(() => botMatch().ensureBotTurn(), []);
+  const m = botMatch();
   if (!m.match || !m.tree) {
     return (
       <BoardScreen screen="bot_match" title="Contre un bot">

@@ -12,7 +12,7 @@ import { timeControls } from '../../library/settings';
 import { playMoveSound } from '../../library/sound/move_sound';
 import { soundPlayer } from '../../library/sound/sound_player';
 import type { AppSettings, SavedGame } from '../../library/types';
-import type { ScreenId } from '../shell';
+import type { ScreenId } from '../screens';
 
 export interface ShellLinks {
   settings: ReadonlySignal<AppSettings>;
@@ -56,7 +56,6 @@ export function createBotMatch(shell: ShellLinks): BotMatchController {
         shownEvaluation.value = core().neutralEvaluation();
       }),
     wallNow: () => Date.now(),
-    monoNow: () => performance.now(),
     random: Math.random,
     setTimer: (action, ms) => setTimeout(action, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
