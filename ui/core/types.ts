@@ -71,6 +71,37 @@ export interface MatchState {
   end: GameEnd | null;
 }
 
+/** A move the coach put before the model, which its answer may name. */
+export interface AllowedMove {
+  fenBefore: string;
+  uci: string;
+}
+
+export interface ChatMessage {
+  role: 'player' | 'coach';
+  text: string;
+}
+
+/** The context of one question to the coach. */
+export interface CoachRequest {
+  fen: string;
+  lastMoveSan?: string;
+  bestMoveSan?: string;
+  pvSan?: string[];
+  openingName?: string;
+  evalCp?: number;
+  classification?: string;
+  question?: string;
+  boardText?: string;
+  facts?: string[];
+  planText?: string[];
+  bestMoveText?: string;
+  lastMoveText?: string;
+  playerColor?: Color;
+  history?: ChatMessage[];
+  hintLevel?: 1 | 2 | 3;
+}
+
 export interface CoreFailure {
   error: string;
 }
@@ -93,6 +124,13 @@ export interface PawnforgeCore {
   clockRemainingAt(baseMs: number, baseAt: number, running: boolean, now: number): number;
   judgePosition(tree: MatchTreeHandle): GameEnd | null;
   playerResult(end: GameEnd, player: Color): 'win' | 'loss' | 'draw' | null;
+  /** At most 14 verified French sentences about the position, seen from `player`'s side. */
+  positionFacts(fen: string, player: Color): string[];
+  /** Every piece of the position in French ("Blancs : roi e1, …. Trait aux Blancs."). */
+  describeBoard(fen: string): string;
+  /** The piece and move mentions of `answer` that the position and the allowed moves do not support. */
+  findUngroundedMentions(answer: string, fen: string, allowed: AllowedMove[]): string[];
+  buildCoachPrompt(request: CoachRequest): OrFailure<{ system: string; user: string }>;
   startingFen: string;
   normalizeFen(fen: string): OrFailure<string>;
   validateFen(fen: string): string | null;

@@ -1,11 +1,15 @@
-// French words for evaluations and moves, review comments and French piece letters.
+// French words for evaluations and moves, review comments and French piece letters; the
+// coach's verified facts, piece inventory, answer check and prompt.
 #include <emscripten/bind.h>
 
 #include <string>
 
 #include "analysis_records.h"
 #include "coach/french_text.h"
+#include "coach/grounding_check.h"
+#include "coach/position_facts.h"
 #include "js_value.h"
+#include "json/coach_json.h"
 
 namespace pawnforge::wasm {
 namespace {
@@ -47,6 +51,26 @@ std::string reviewCommentOf(const val& inputValue) {
 }
 
 std::string toFrenchNotationOf(const std::string& san) { return toFrenchNotation(san); }
+
+// The facts for the player's colour; none for an unknown colour or an unreadable FEN.
+val positionFactsOf(const std::string& fen, const std::string& player) {
+  auto colour = chess::parseColor(player);
+  return toJs(colour ? Json(positionFacts(fen, *colour)) : Json::array());
+}
+
+std::string describeBoardOf(const std::string& fen) { return describeBoard(fen); }
+
+// `allowed`: [{fenBefore, uci}, …].
+val findUngroundedMentionsOf(const std::string& answer, const std::string& fen, const val& allowed) {
+  return toJs(Json(findUngroundedMentions(answer, fen, records::allowedMovesFromJson(jsonFromJs(allowed)))));
+}
+
+// {system, user}, or {error} naming the first field outside its limits.
+val buildCoachPromptOf(const val& requestValue) {
+  auto request = records::coachRequestFromJson(jsonFromJs(requestValue));
+  if (!request) return errorValue(request.error());
+  return toJs(records::toJson(buildCoachPrompt(*request)));
+}
 std::string capitaliseOf(const std::string& text) { return capitalise(text); }
 
 }  // namespace
@@ -58,6 +82,10 @@ EMSCRIPTEN_BINDINGS(pawnforge_coach) {
   function("reviewComment", &reviewCommentOf);
   function("toFrenchNotation", &toFrenchNotationOf);
   function("capitalise", &capitaliseOf);
+  function("positionFacts", &positionFactsOf);
+  function("describeBoard", &describeBoardOf);
+  function("findUngroundedMentions", &findUngroundedMentionsOf);
+  function("buildCoachPrompt", &buildCoachPromptOf);
 }
 
 }  // namespace pawnforge::wasm
