@@ -20,11 +20,14 @@ export function readPgnHeaders(pgn: string): ReviewHeaders {
  * Analyses the game's positions one after another (one line each, at the review depth) and
  * assembles the review. Fails as a whole when any analysis fails.
  */
-export async function reviewGameLocally(analyser: LineAnalyser, pgn: string): Promise<GameReview> {
+export async function reviewGameLocally(analyser: LineAnalyser, pgn: string, onProgress?: ReviewProgress): Promise<GameReview> {
   const plan = unwrap(core().planReview(pgn));
   const analyses: LineAnalysis[] = [];
   if (plan.plies.length > 0) {
-    for (const fen of plan.fens) analyses.push(await analyser(fen, core().reviewDepth, 1));
+    for (const fen of plan.fens) {
+      analyses.push(await analyser(fen, core().reviewDepth, 1));
+      onProgress?.(analyses.length, plan.fens.length);
+    }
   }
   return unwrap(core().assembleReview(plan, analyses));
 }
@@ -34,10 +37,13 @@ function errorField(body: Record<string, unknown> | null): string | null {
   return typeof body.error === 'string' ? body.error : '';
 }
 
+/** Positions analysed so far out of all; a server review reports nothing until it answers. */
+export type ReviewProgress = (done: number, total: number) => void;
+
 /** The review of a game: the local engine first, the server when that fails (or in the web mirror). */
-export function requestGameReview(serverUrl: string, pgn: string, signal?: AbortSignal): Promise<GameReview> {
+export function requestGameReview(serverUrl: string, pgn: string, signal?: AbortSignal, onProgress?: ReviewProgress): Promise<GameReview> {
   return localFirst(
-    () => reviewGameLocally((f, d, m) => localLineAnalyser(f, d, m, signal), pgn),
+    () => reviewGameLocally((f, d, m) => localLineAnalyser(f, d, m, signal), pgn, onProgress),
     async () => {
       const response = await serverFetch(endpoint(serverUrl, '/api/engine/game-review'), {
         method: 'POST',

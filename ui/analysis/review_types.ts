@@ -58,8 +58,18 @@ export interface ReviewPlan {
   fens: string[];
 }
 
+/** How a verdict is drawn: its label and CSS colours. */
+export interface ClassificationStyle {
+  key: string;
+  label: string;
+  border: string;
+  background: string;
+  dot: string;
+}
+
 declare module '../core/types' {
   interface PawnforgeCore {
+    classificationStyle(classification: string): ClassificationStyle;
     readonly reviewDepth: number;
     readPgnHeaders(pgn: string): ReviewHeaders;
     planReview(pgn: string): OrFailure<ReviewPlan>;

@@ -7,13 +7,14 @@ import { ProfilePage } from '../library/ProfilePage';
 import { timeControls } from '../library/settings';
 import { SettingsScreen } from '../library/SettingsScreen';
 import type { SavedGame } from '../library/types';
+import { AnalysisScreen } from './analysis/AnalysisScreen';
 import { BoardFrameScreen } from './BoardFrame';
 import { BotMatchScreen } from './bot_match/BotMatchScreen';
 import { Header } from './Header';
 import { HomeScreen } from './HomeScreen';
 import {
-  applyLibraryChange, byokApiKey, deleteGame, games, library, libraryNotice, openForReview, replaceGames, resumeBotGame,
-  roomCode, screen, serverUrl, settings, syncChessComGames, updateSettings,
+  applyLibraryChange, byokApiKey, deleteGame, games, library, libraryNotice, openForReview, orientation, replaceGames,
+  resumeBotGame, roomCode, screen, serverUrl, settings, startBotGame, syncChessComGames, updateSettings,
 } from './shell';
 import { core } from '../core/core';
 import './app.css';
@@ -86,12 +87,20 @@ function CurrentScreen() {
       return <ProfilePage settings={settings.value} games={games.value} update={updateSettings} onSync={syncChessComGames} />;
     case 'games':
       return <GamesListScreen games={games.value} onReview={openForReview} onResume={resumeBotGame} onDelete={onDelete} />;
-    case 'analysis':
+    case 'analysis': {
+      const s = settings.value;
       return (
-        <BoardFrameScreen title="Analyse">
-          <p class="dim">Joue des coups sur l'échiquier ou ouvre un fichier .pgn pour lancer une revue de partie.</p>
-        </BoardFrameScreen>
+        <AnalysisScreen
+          orientation={orientation.value}
+          serverUrl={serverUrl.value}
+          showEngineArrows={s.showEngineArrows}
+          notation={s.notation}
+          board={s}
+          onFlip={() => (orientation.value = orientation.value === 'white' ? 'black' : 'white')}
+          onPlayFromHere={(fen, side) => startBotGame(side, fen)}
+        />
       );
+    }
     case 'chesscom_scanner':
       return (
         <section class="screen">

@@ -2,6 +2,7 @@
 import { Bot, FileUp, Play, Users } from 'lucide-preact';
 import { playstyleOf, playstyles } from '../bots/playstyles';
 import { GameCard, isResumable } from '../library/GameCard';
+import { choosePgnFile } from './analysis/pgn_file_chooser';
 import { timeControls } from '../library/settings';
 import {
   games, joinCode, joinRoom, navigateTo, openForReview, playerName, resumeBotGame, settings, startBotGame, updateSettings,
@@ -118,7 +119,7 @@ export function HomeScreen() {
         <div class="block-head">
           <h2 class="block-title">Dernières parties</h2>
           <div class="button-row">
-            <button class="button small" onClick={() => navigateTo('analysis')}>
+            <button class="button small" onClick={choosePgnFile}>
               <FileUp size={16} /> Ouvrir un .pgn
             </button>
             {list.length > 0 && (

@@ -9,6 +9,7 @@ import { buildPublicProfile } from '../library/profile';
 import { soundPlayer } from '../library/sound/sound_player';
 import type { AppSettings, SavedGame } from '../library/types';
 import type { BotMatchController } from '../bots/bot_match';
+import { connectAnalysis, openForReview as reviewPgn } from './analysis/analysis_session';
 import { pollHealth } from './health';
 import { createBotMatch } from './bot_match/bot_match_session';
 import type { ScreenId, Side } from './screens';
@@ -44,6 +45,14 @@ export function startShell(): void {
   effect(() => {
     soundPlayer.setMuted(settings.value.muted);
     soundPlayer.setVolume(settings.value.volume);
+  });
+  connectAnalysis({
+    serverUrl: () => serverUrl.value,
+    orientation,
+    screen,
+    games: () => games.value,
+    saveGames: (records) => upsertGames(records),
+    updateGame: writeBackEntry,
   });
   pollHealth(serverUrl.value);
   const account = settings.value.chesscom;
@@ -134,12 +143,9 @@ export function startBotGame(side: Side | 'random', fen: string | null = null): 
   botMatch().startBotGame(side, { fen });
 }
 
-/** Opens a saved game in the analysis screen (the review itself belongs to the analysis board). */
+/** Opens a saved game on the analysis board and reviews it; its accuracies are written back. */
 export function openForReview(game: SavedGame): void {
-  batch(() => {
-    orientation.value = game.playerColor ?? 'white';
-    screen.value = 'analysis';
-  });
+  reviewPgn(game.pgn, game);
 }
 
 export function resumeBotGame(game: SavedGame): void {

@@ -22,10 +22,7 @@ export type SideChoice = Color | 'random';
 
 /** The core's tree with the operations the match uses beyond the board's. */
 export interface MatchTree extends GameTree {
-  toPgn(): string;
-  loadPgnMoves(pgn: string): number | { error: string };
   setChildren(id: string, children: string[]): boolean;
-  goToEnd(): unknown;
 }
 
 export interface BotMatch {

@@ -134,6 +134,10 @@ export interface PawnforgeCore {
   startingFen: string;
   normalizeFen(fen: string): OrFailure<string>;
   validateFen(fen: string): string | null;
+  /** The UCI text of a SAN move legal in `fen`, else null. */
+  sanToUci(fen: string, san: string): OrFailure<string | null>;
+  /** The SAN of a legal UCI move, else null. */
+  uciToSan(fen: string, uci: string): OrFailure<string | null>;
   positionStatus(fen: string): OrFailure<PositionStatus>;
   winPercent(centipawnsWhite: number): number;
   neutralEvaluation(): Evaluation;

@@ -1,6 +1,7 @@
 // The moves from the start to the current node, two per row after the move number, with the
 // notation setting; the panel's empty text when there is no move.
 import { boardCore } from '../../library/board/chess_core';
+import { useKeepCurrentInView } from './keep_in_view';
 import type { Color } from '../../core/types';
 
 export type Notation = 'fr' | 'en';
@@ -31,11 +32,12 @@ export function moveRows(sans: string[], firstMover: Color = 'white'): MoveRow[]
 }
 
 export function MoveList({ sans, notation, emptyText, firstMover = 'white' }: MoveListProps) {
+  const list = useKeepCurrentInView<HTMLOListElement>('.move-san.current', sans.length);
   if (sans.length === 0) return <p class="move-list-empty">{emptyText}</p>;
   const rows = moveRows(sans, firstMover);
   const last = sans.length - 1 + (firstMover === 'black' ? 1 : 0);
   return (
-    <ol class="move-list" data-move-list>
+    <ol class="move-list" data-move-list ref={list}>
       {rows.map((row, index) => (
         <li class="move-row" key={row.number}>
           <span class="move-number">{row.number}.</span>

@@ -194,6 +194,7 @@ export function BoardView(props: BoardViewProps) {
       data-board-frame
       data-theme={theme.id}
       data-fen={props.fen}
+      data-shapes={shapesKey}
       data-orientation={props.orientation}
       onDragStart={(event) => event.preventDefault()}
     >

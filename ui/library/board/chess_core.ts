@@ -35,8 +35,15 @@ export interface GameTree {
   getStatus(): PositionStatus;
   getPathToCurrent(): GameNode[];
   identifyOpening(): OpeningName | null;
+  getNode(id: string): GameNode | null;
+  selectNode(id: string): boolean;
   goBack(): unknown;
   goToStart(): unknown;
+  goForward(childIndex?: number): GameNode;
+  goToEnd(): GameNode;
+  getMainlineNodes(): GameNode[];
+  loadPgnMoves(pgn: string): number | { error: string };
+  toPgn(): string;
   delete(): void;
 }
 
