@@ -13,7 +13,7 @@ import { BotMatchScreen } from './bot_match/BotMatchScreen';
 import { Header } from './Header';
 import { HomeScreen } from './HomeScreen';
 import {
-  applyLibraryChange, byokApiKey, deleteGame, games, library, libraryNotice, openForReview, orientation, replaceGames,
+  applyLibraryChange, askCoachQuestion, byokApiKey, coach, deleteGame, games, library, libraryNotice, openForReview, orientation, replaceGames,
   resumeBotGame, roomCode, screen, serverUrl, settings, startBotGame, syncChessComGames, updateSettings,
 } from './shell';
 import { core } from '../core/core';
@@ -98,6 +98,7 @@ function CurrentScreen() {
           board={s}
           onFlip={() => (orientation.value = orientation.value === 'white' ? 'black' : 'white')}
           onPlayFromHere={(fen, side) => startBotGame(side, fen)}
+          coach={{ messages: coach.messages.value, loading: coach.busy.value, onAsk: askCoachQuestion }}
         />
       );
     }

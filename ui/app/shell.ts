@@ -9,7 +9,11 @@ import { buildPublicProfile } from '../library/profile';
 import { soundPlayer } from '../library/sound/sound_player';
 import type { AppSettings, SavedGame } from '../library/types';
 import type { BotMatchController } from '../bots/bot_match';
-import { connectAnalysis, openForReview as reviewPgn } from './analysis/analysis_session';
+import { clientHeaders } from '../bridge/service';
+import type { CoachOptions } from '../coach/ask_coach';
+import { CoachConversation } from '../coach/coach_conversation';
+import { analysisTree } from './board_screen/board_state';
+import { connectAnalysis, currentMatchedMove, onDemandAnalysis, openForReview as reviewPgn, review } from './analysis/analysis_session';
 import { pollHealth } from './health';
 import { createBotMatch } from './bot_match/bot_match_session';
 import type { ScreenId, Side } from './screens';
@@ -53,6 +57,7 @@ export function startShell(): void {
     games: () => games.value,
     saveGames: (records) => upsertGames(records),
     updateGame: writeBackEntry,
+    clearConversation: () => coach.clear(),
   });
   pollHealth(serverUrl.value);
   const account = settings.value.chesscom;
@@ -116,7 +121,43 @@ export function navigateTo(target: ScreenId): void {
   if (location && location.search !== '') {
     globalThis.history.replaceState(globalThis.history.state, '', location.pathname + location.hash);
   }
+  // A free board starts a new conversation; a reviewed game keeps the one about it.
+  if (target === 'analysis' && !review.value) coach.clear();
   screen.value = target;
+}
+
+/** The coach's one conversation; it is kept across screens and tabs, cleared with a new game. */
+export const coach = new CoachConversation();
+
+export function coachOptions(): CoachOptions {
+  const s = settings.value;
+  return {
+    mode: s.aiMode,
+    serverBaseUrl: serverUrl.value,
+    headers: clientHeaders(),
+    localOllamaUrl: s.localOllamaUrl,
+    localModel: s.localModel,
+    byokBaseUrl: s.byokBaseUrl,
+    byokModel: s.byokModel,
+    byokApiKey: byokApiKey.value,
+  };
+}
+
+/** A question to the coach about the shown board: a bot game's, or the analysis board's (with its review). */
+export function askCoachQuestion(question: string): void {
+  const match = botMatch();
+  const inBotGame = screen.value === 'bot_match' && match.tree !== null && match.match !== null;
+  const tree = inBotGame ? match.tree! : analysisTree();
+  void coach.askQuestion(
+    question,
+    {
+      reviewed: inBotGame ? null : currentMatchedMove(),
+      tree,
+      playerColor: inBotGame ? match.match!.humanColor : orientation.value,
+      analysis: () => onDemandAnalysis(tree),
+    },
+    coachOptions(),
+  );
 }
 
 export function joinRoom(code: string): void {
@@ -134,6 +175,7 @@ export function botMatch(): BotMatchController {
     settings, serverUrl, playerName, orientation, screen,
     save: (game) => upsertGames([game]),
     openForReview: (game) => openForReview(game),
+    clearConversation: () => coach.clear(),
   });
   return liveMatch;
 }

@@ -131,6 +131,8 @@ export interface PawnforgeCore {
   /** The piece and move mentions of `answer` that the position and the allowed moves do not support. */
   findUngroundedMentions(answer: string, fen: string, allowed: AllowedMove[]): string[];
   buildCoachPrompt(request: CoachRequest): OrFailure<{ system: string; user: string }>;
+  /** Centipawns as pawns with two decimals ("0.35"). */
+  pawnsText(evalCp: number): string;
   startingFen: string;
   normalizeFen(fen: string): OrFailure<string>;
   validateFen(fen: string): string | null;

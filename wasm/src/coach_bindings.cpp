@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis_records.h"
+#include "coach/coach_prompt.h"
 #include "coach/french_text.h"
 #include "coach/grounding_check.h"
 #include "coach/position_facts.h"
@@ -65,6 +66,9 @@ val findUngroundedMentionsOf(const std::string& answer, const std::string& fen, 
   return toJs(Json(findUngroundedMentions(answer, fen, records::allowedMovesFromJson(jsonFromJs(allowed)))));
 }
 
+// Centipawns as pawns with two decimals ("0.35"), as the prompt and the engine-only answer write them.
+std::string pawnsTextOf(double evalCp) { return pawnsText(evalCp); }
+
 // {system, user}, or {error} naming the first field outside its limits.
 val buildCoachPromptOf(const val& requestValue) {
   auto request = records::coachRequestFromJson(jsonFromJs(requestValue));
@@ -86,6 +90,7 @@ EMSCRIPTEN_BINDINGS(pawnforge_coach) {
   function("describeBoard", &describeBoardOf);
   function("findUngroundedMentions", &findUngroundedMentionsOf);
   function("buildCoachPrompt", &buildCoachPromptOf);
+  function("pawnsText", &pawnsTextOf);
 }
 
 }  // namespace pawnforge::wasm

@@ -5,7 +5,8 @@ import { Play, RotateCcw } from 'lucide-preact';
 import { useEffect, useState } from 'preact/hooks';
 import { isDesktop } from '../../bridge/runtime';
 import { core } from '../../core/core';
-import type { Color, Evaluation } from '../../core/types';
+import type { ChatMessage, Color, Evaluation } from '../../core/types';
+import { CoachChatPanel } from '../../coach/CoachChatPanel';
 import { freeText, matchedMove } from '../../analysis/review_model';
 import { EngineTab } from '../../analysis/review_panel/EngineTab';
 import { MoveTree } from '../../analysis/review_panel/MoveTree';
@@ -48,8 +49,11 @@ export interface AnalysisScreenLinks {
   };
   onFlip: () => void;
   onPlayFromHere: (fen: string, side: Color) => void;
-  coachTab?: preact.ComponentChildren;
+  coach: { messages: ChatMessage[]; loading: boolean; onAsk: (question: string) => void };
 }
+
+export const REVIEWED_MOVE_SUGGESTIONS = ['Pourquoi ce verdict ?', 'Quel était le bon plan ?', 'Que retenir de ce coup ?'];
+export const BOARD_SUGGESTIONS = ['Quel est le plan ici ?', 'Qui est mieux et pourquoi ?'];
 
 /** A key press the board should not take: typing in a field, a list, or a dialog open. */
 function keyBelongsElsewhere(event: KeyboardEvent): boolean {
@@ -212,7 +216,14 @@ export function AnalysisScreen(links: AnalysisScreenLinks) {
               <ExportActions fen={game.fen} pgn={() => tree.toPgn()} />
             </>
           }
-          coachTab={links.coachTab ?? null}
+          coachTab={
+            <CoachChatPanel
+              messages={links.coach.messages}
+              loading={links.coach.loading}
+              suggestions={matched ? REVIEWED_MOVE_SUGGESTIONS : BOARD_SUGGESTIONS}
+              onAsk={links.coach.onAsk}
+            />
+          }
           engineTab={
             <EngineTab
               analysis={analysisHere}

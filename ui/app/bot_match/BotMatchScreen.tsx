@@ -1,7 +1,8 @@
 // The game against a bot on the shared board screen: the match's tree on the board, both bars with
 // their clocks, and the bot game panel (error, takeback, resignation; after the end the result,
 // the review and the rematch).
-import { Flag, RotateCcw, Search, Swords } from 'lucide-preact';
+import { Flag, Lightbulb, RotateCcw, Search, Swords } from 'lucide-preact';
+import { CoachChatPanel } from '../../coach/CoachChatPanel';
 import { useEffect, useState } from 'preact/hooks';
 import type { Color } from '../../core/types';
 import { AvatarBadge } from '../../library/AvatarBadge';
@@ -10,11 +11,14 @@ import { timeControls } from '../../library/settings';
 import { BoardScreen, type BarInputs, type BoardSource } from '../board_screen/BoardScreen';
 import { materialOf, sideMaterial } from '../board_screen/material';
 import type { ShownGame } from '../board_screen/shown_game';
-import { botMatch, playerName, publicProfile, settings } from '../shell';
+import { onDemandAnalysis } from '../analysis/analysis_session';
+import { askCoachQuestion, botMatch, coach, playerName, publicProfile, settings } from '../shell';
+import { giveHint, hintButtonLabel, hintFor } from './hints';
 import './bot_match.css';
 
 export const SAVED_NOTICE = 'Partie enregistrée dans « Mes parties ».';
 export const FIRST_MOVE_TEXT = 'Joue ton premier coup !';
+export const BOT_SUGGESTIONS = ['Quel est mon plan ?', 'Pourquoi ce coup du bot ?', 'Suis-je en danger ?'];
 const MATCH_ANALYSIS_DEPTH = 10;
 
 function matchBars(game: ShownGame, openProfile: () => void): Record<Color, BarInputs> {
@@ -49,8 +53,20 @@ function matchBars(game: ShownGame, openProfile: () => void): Record<Color, BarI
   return { white: bar('white'), black: bar('black') };
 }
 
+function CoachCard() {
+  return (
+    <div class="coach-card" data-coach-card>
+      <h3 class="block-title">Demander au coach</h3>
+      <CoachChatPanel messages={coach.messages.value} loading={coach.busy.value} suggestions={BOT_SUGGESTIONS} onAsk={askCoachQuestion} />
+    </div>
+  );
+}
+
 function BotGamePanel() {
   const m = botMatch();
+  const tree = m.tree!;
+  const fen = tree.current().fen;
+  const shownHint = hintFor(fen);
   if (m.result) {
     return (
       <div class="bot-panel" data-match-state="ended">
@@ -66,6 +82,7 @@ function BotGamePanel() {
             <Swords size={16} /> Revanche
           </button>
         </div>
+        <CoachCard />
       </div>
     );
   }
@@ -77,13 +94,29 @@ function BotGamePanel() {
         </p>
       )}
       <div class="button-row">
+        <button
+          class="button"
+          disabled={!m.isPlayersTurn()}
+          data-hint-button
+          onClick={() => void giveHint(fen, () => onDemandAnalysis(tree), () => botMatch().tree?.current().fen ?? '')}
+        >
+          <Lightbulb size={16} /> {hintButtonLabel(fen)}
+        </button>
         <button class="button" disabled={!m.canTakeBack()} onClick={() => m.takeBack()}>
           <RotateCcw size={16} /> Reprendre
         </button>
+      </div>
+      {shownHint && (
+        <p class="hint-text" data-hint-text>
+          {shownHint.text}
+        </p>
+      )}
+      <div class="button-row">
         <button class="button danger" onClick={() => m.resign()}>
           <Flag size={16} /> Abandonner
         </button>
       </div>
+      <CoachCard />
     </div>
   );
 }
@@ -108,6 +141,7 @@ export function BotMatchScreen() {
     tree: m.tree,
     movable: playersTurn ? m.match.humanColor : 'none',
     onMove: (uci) => void m.playHumanMove(uci),
+    shapes: hintFor(m.tree.current().fen)?.shapes ?? [],
     bars: (game) => matchBars(game, () => setProfileOpen(true)),
     showEval: s.showEvalInMatch,
     // The position is analysed on the player's turns only for the evaluation bar: a search

@@ -22,6 +22,8 @@ export interface ShellLinks {
   screen: Signal<ScreenId>;
   save: (game: SavedGame) => void;
   openForReview: (game: SavedGame) => void;
+  /** A new or resumed game starts a new conversation with the coach. */
+  clearConversation: () => void;
 }
 
 function newTree(fen: string | null): MatchTree | string {
@@ -54,6 +56,7 @@ export function createBotMatch(shell: ShellLinks): BotMatchController {
       batch(() => {
         latestAnalysis.value = null;
         shownEvaluation.value = core().neutralEvaluation();
+        shell.clearConversation();
       }),
     wallNow: () => Date.now(),
     random: Math.random,
