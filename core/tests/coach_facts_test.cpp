@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "coach/coach_prompt.h"
+#include "coach/coach_reply.h"
+#include "coach/french_text.h"
 #include "coach/grounding_check.h"
 #include "coach/position_facts.h"
 
@@ -192,6 +194,38 @@ TEST(CoachPrompt, BareRequestAndHintLevels) {
   EXPECT_EQ(pawnsText(0), "0.00");
   EXPECT_EQ(pawnsText(-0.1), "0.00");
   EXPECT_EQ(pawnsText(250), "2.50");
+}
+
+}  // namespace
+}  // namespace pawnforge::coach
+
+namespace pawnforge::coach {
+namespace {
+
+TEST(CoachReply, RetryFactsAdviceAndTheMovesARequestNames) {
+  EXPECT_EQ(retryQuestion("Quel plan ?", {"tour h5", "e2-e4"}),
+            "Quel plan ?\n(Ta réponse précédente citait des éléments faux : tour h5, e2-e4. Recommence sans eux.)");
+  EXPECT_EQ(factsReply({"Matériel égal.", "Le roi adverse est encore au centre."}),
+            "Voici ce qui est sûr dans cette position :\n• Matériel égal.\n• Le roi adverse est encore au centre.");
+  EXPECT_EQ(withEngineAdvice("Joue vite.", std::string("Le pion e2 avance en e4")),
+            "Joue vite.\n\nStockfish conseille : Le pion e2 avance en e4.");
+  EXPECT_EQ(withEngineAdvice("Joue vite.", std::nullopt), "Joue vite.");
+
+  CoachRequest request;
+  request.fen = kStart;
+  request.bestMoveSan = "Nf3";
+  request.pvSan = {"e4", "e5", "Qxe5", "Nc6"};  // the third move is not legal: the walk stops there
+  const auto allowed = allowedMovesOf(request);
+  ASSERT_EQ(allowed.size(), 3u);
+  EXPECT_EQ(allowed[0].uci, "g1f3");
+  EXPECT_EQ(allowed[2].uci, "e7e5");
+  EXPECT_EQ(allowed[2].fenBefore, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+  EXPECT_EQ(bestMoveWords(request), describeMove(kStart, "g1f3"));
+  request.bestMoveText = "Le cavalier va en f3";
+  EXPECT_EQ(bestMoveWords(request), "Le cavalier va en f3");
+  request.bestMoveText.reset();
+  request.bestMoveSan = "Nf6";
+  EXPECT_EQ(bestMoveWords(request), std::nullopt);
 }
 
 }  // namespace

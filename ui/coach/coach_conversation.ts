@@ -12,7 +12,6 @@ export const HISTORY_MESSAGES = 4;
 export const HISTORY_TEXT_CHARS = 1500;
 export const QUESTION_CHARS = 1000;
 export const PLAN_MOVES = 4;
-export const FACTS_HEADING = 'Voici ce qui est sûr dans cette position :';
 
 /** Where a question is asked from. */
 export interface CoachContext {
@@ -106,12 +105,12 @@ export async function answerQuestion(prepared: PreparedQuestion, options: CoachO
   let answer = await ask(request, options);
   let wrong = check(answer);
   if (wrong.length > 0) {
-    const retry = `${request.question ?? ''}\n(Ta réponse précédente citait des éléments faux : ${wrong.join(', ')}. Recommence sans eux.)`;
+    const retry = core().coachRetryQuestion(request.question ?? '', wrong);
     answer = await ask({ ...request, question: cut(retry, QUESTION_CHARS) }, options);
     wrong = check(answer);
   }
-  const reply = wrong.length === 0 ? answer.explanation : [FACTS_HEADING, ...facts.map((fact) => `• ${fact}`)].join('\n');
-  return bestMoveText ? `${reply}\n\nStockfish conseille : ${bestMoveText}.` : reply;
+  const reply = wrong.length === 0 ? answer.explanation : core().coachFactsReply(facts);
+  return core().withEngineAdvice(reply, bestMoveText);
 }
 
 /** The shell's one conversation: its messages, whether a question is out, and its counter. */

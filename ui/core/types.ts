@@ -133,6 +133,12 @@ export interface PawnforgeCore {
   buildCoachPrompt(request: CoachRequest): OrFailure<{ system: string; user: string }>;
   /** Centipawns as pawns with two decimals ("0.35"). */
   pawnsText(evalCp: number): string;
+  /** The question asked again after an answer that named what is not there. */
+  coachRetryQuestion(question: string, mentions: string[]): string;
+  /** The reply made of the verified facts alone. */
+  coachFactsReply(facts: string[]): string;
+  /** The reply followed by "Stockfish conseille : {best}." when there is a best move. */
+  withEngineAdvice(reply: string, best: string | null): string;
   startingFen: string;
   normalizeFen(fen: string): OrFailure<string>;
   validateFen(fen: string): string | null;

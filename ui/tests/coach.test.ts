@@ -7,7 +7,7 @@ import { json, text, useStandInServer } from './support/http_server';
 import type { CoachRequest, PawnforgeCore } from '../core/types';
 import { boardCore, type GameTree } from '../library/board/chess_core';
 import { askCoach, type CoachAnswer, type CoachOptions } from '../coach/ask_coach';
-import { answerQuestion, CoachConversation, FACTS_HEADING, prepareQuestion, type CoachContext } from '../coach/coach_conversation';
+import { answerQuestion, CoachConversation, prepareQuestion, type CoachContext } from '../coach/coach_conversation';
 
 let core: PawnforgeCore;
 beforeAll(async () => {
@@ -123,7 +123,7 @@ describe('the conversation', () => {
     };
     const reply = await answerQuestion(prepared, { mode: 'server_asus' }, lying);
     expect(questions[1]).toBe('Quel est mon plan ?\n(Ta réponse précédente citait des éléments faux : tour h5. Recommence sans eux.)');
-    expect(reply.startsWith(`${FACTS_HEADING}\n• ${prepared.facts[0]}`)).toBe(true);
+    expect(reply.startsWith(`Voici ce qui est sûr dans cette position :\n• ${prepared.facts[0]}`)).toBe(true);
     expect(reply.endsWith(`\n\nStockfish conseille : ${prepared.bestMoveText}.`)).toBe(true);
     let calls = 0;
     const honestSecond = async (): Promise<CoachAnswer> => ({ provider: 'x', model: 'y', explanation: calls++ === 0 ? 'La tour en h5.' : 'Joue le pion en e5.' });

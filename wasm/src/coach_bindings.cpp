@@ -6,6 +6,7 @@
 
 #include "analysis_records.h"
 #include "coach/coach_prompt.h"
+#include "coach/coach_reply.h"
 #include "coach/french_text.h"
 #include "coach/grounding_check.h"
 #include "coach/position_facts.h"
@@ -66,6 +67,23 @@ val findUngroundedMentionsOf(const std::string& answer, const std::string& fen, 
   return toJs(Json(findUngroundedMentions(answer, fen, records::allowedMovesFromJson(jsonFromJs(allowed)))));
 }
 
+std::string retryQuestionOf(const std::string& question, const val& mentions) {
+  std::vector<std::string> list;
+  if (!stringsFromJs(mentions, list)) list.clear();
+  return retryQuestion(question, list);
+}
+
+std::string factsReplyOf(const val& facts) {
+  std::vector<std::string> list;
+  if (!stringsFromJs(facts, list)) list.clear();
+  return factsReply(list);
+}
+
+// `best` may be null or absent: then the reply is unchanged.
+std::string withEngineAdviceOf(const std::string& reply, const val& best) {
+  return withEngineAdvice(reply, best.isString() ? std::optional<std::string>(best.as<std::string>()) : std::nullopt);
+}
+
 // Centipawns as pawns with two decimals ("0.35"), as the prompt and the engine-only answer write them.
 std::string pawnsTextOf(double evalCp) { return pawnsText(evalCp); }
 
@@ -91,6 +109,9 @@ EMSCRIPTEN_BINDINGS(pawnforge_coach) {
   function("findUngroundedMentions", &findUngroundedMentionsOf);
   function("buildCoachPrompt", &buildCoachPromptOf);
   function("pawnsText", &pawnsTextOf);
+  function("coachRetryQuestion", &retryQuestionOf);
+  function("coachFactsReply", &factsReplyOf);
+  function("withEngineAdvice", &withEngineAdviceOf);
 }
 
 }  // namespace pawnforge::wasm
