@@ -1,7 +1,8 @@
-// The home screen: greeting, the game in progress, the two play cards and the recent games.
+// The home screen: the update banner, greeting, the game in progress, the two play cards and the recent games.
 import { Bot, FileUp, Play, Users } from 'lucide-preact';
 import { playstyleOf, playstyles } from '../bots/playstyles';
 import { GameCard, isResumable } from '../library/GameCard';
+import { UpdateBanner } from './UpdateBanner';
 import { timeControls } from '../library/settings';
 import {
   games, joinCode, joinRoom, navigateTo, openForReview, playerName, resumeBotGame, settings, startBotGame, updateSettings,
@@ -103,6 +104,7 @@ export function HomeScreen() {
   const recent = list.filter((game) => game !== current).slice(0, RECENT_COUNT);
   return (
     <section class="screen home-screen">
+      <UpdateBanner />
       <h1 class="greeting">Bonjour {playerName.value}, on joue ?</h1>
       {current && (
         <div class="home-block">
