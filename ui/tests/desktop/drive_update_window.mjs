@@ -1,5 +1,5 @@
 // Inside Xvfb: starts the user install through its launcher, takes screenshots at the probe's
-// stages (offer, refused package, after the restart) and checks what the probe reports.
+// stages (offer, download, refused package, after the restart) and checks what the probe reports.
 //   node drive_update_window.mjs LAUNCHER REPORT_FILE OUTPUT_DIR PHASE (update | nofeed)
 import { execFileSync } from 'node:child_process';
 import { readlinkSync } from 'node:fs';
@@ -21,6 +21,8 @@ try {
     check('the banner shows the notes with their line break', () =>
       assert.equal(offered.notes, 'Version de test\nLe bandeau garde les lignes'));
 
+    await until('the download under way', (r) => r.stage === 'downloading' || r.stage === 'failed');
+    shoot('downloading');
     const failed = await until('the refused package', (r) => r.stage === 'failed');
     await sleep(200);
     shoot('refused');

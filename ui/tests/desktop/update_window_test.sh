@@ -21,6 +21,8 @@ trap cleanup EXIT
 
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_CACHE_HOME=$scratch/cache
 export XDG_DATA_HOME=$scratch/data
+# Pages drawn without GL compositing, so that the X screenshots show them.
+export WEBKIT_DISABLE_COMPOSITING_MODE=1
 root=$HOME/.local/lib/pawnforge
 mkdir -p "$XDG_CONFIG_HOME" "$root/0.9.0" "$HOME/.local/bin"
 cp "$app_a" "$root/0.9.0/pawnforge_desktop"

@@ -43,6 +43,9 @@ async function beforeUpdate(report) {
 
   // The feed's first package is tampered with: refused, the old version keeps running.
   $('.update-banner button').click();
+  await until(() => /^\d+ %$/.test($('.update-banner button')?.textContent.trim() ?? ''), 'un pourcentage');
+  report.stage = 'downloading';
+  await save(report);
   report.error = await until(() => $('.update-error')?.textContent, "le message d'erreur");
   await sleep(100);
   const button = $('.update-banner button');
