@@ -45,6 +45,21 @@ mkdir -p "$dist"
 mv "$dist"/cpack/*.deb "$dist"/
 rm -rf "$dist/cpack"
 lintian --fail-on error --suppress-tags no-manual-page "$dist"/*.deb
+# Every link of the packages must lead to a file, in the package itself or on this system
+# (Debian's stockfish, which both packages depend on).
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+for deb in "$dist"/*.deb; do
+  rm -rf "${unpacked:?}"/*
+  dpkg-deb -x "$deb" "$unpacked"
+  while IFS= read -r link; do
+    target=$(realpath -m "$(dirname "/${link#"$unpacked"/}")/$(readlink "$link")")
+    if [ ! -e "$unpacked$target" ] && [ ! -e "$target" ]; then
+      echo "package: $(basename "$deb"): ${link#"$unpacked"} leads nowhere ($target)" >&2
+      exit 1
+    fi
+  done < <(find "$unpacked" -type l)
+done
 
 # The user install: files only (tar makes the folders), relative to the home folder.
 tree=$release/user-install
