@@ -2,11 +2,11 @@
 import { Bot, FileUp, Play, Users } from 'lucide-preact';
 import { playstyleOf, playstyles } from '../bots/playstyles';
 import { GameCard, isResumable } from '../library/GameCard';
-import { UpdateBanner } from './UpdateBanner';
 import { timeControls } from '../library/settings';
 import {
   games, joinCode, joinRoom, navigateTo, openForReview, playerName, resumeBotGame, settings, startBotGame, updateSettings,
 } from './shell';
+import { UpdateBanner } from './UpdateBanner';
 
 const RECENT_COUNT = 4;
 
