@@ -114,7 +114,9 @@ Result<HttpResponse, std::string> perform(const HttpRequest& request, Transfer& 
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // time limits without SIGALRM, safe on any thread
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+  // Answers in memory may come compressed; a download is kept byte for byte as served (a
+  // signature covers those bytes), so it asks for no encoding.
+  if (!transfer.file) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Pawnforge");
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
