@@ -3,6 +3,7 @@
 #   make test   build and run every test suite (what CI runs)
 #   make serve  build and run the server with the web mirror on 127.0.0.1:4100
 #   make bench  benchmarks, each figure a ratio against a peer measured in the same run
+#   make package  the Debian packages and the signed user-install archive in build/dist/
 
 SHELL := /bin/bash
 BUILD := build
@@ -22,7 +23,7 @@ UI_SETTING := $(BUILD)/ui-server-url.txt
 $(shell mkdir -p $(BUILD); [ "$$(cat $(UI_SETTING) 2>/dev/null)" = "$(PAWNFORGE_SERVER_URL)" ] || echo "$(PAWNFORGE_SERVER_URL)" > $(UI_SETTING))
 UI_SOURCES := $(shell find ui -type f -not -path 'ui/tests/*') package-lock.json $(UI_SETTING)
 
-.PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-board test-e2e test-fuzz bench run serve clean
+.PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-board test-e2e test-fuzz bench run serve package clean
 
 all: native wasm ui
 
@@ -94,6 +95,10 @@ test-fuzz:
 
 bench: native wasm
 	@scripts/bench.sh
+
+# Release packages in build/dist/ (keys and feed address: see scripts/package.sh).
+package: bootstrap wasm ui
+	@scripts/package.sh
 
 # The local server runs beside the window and stops when the window closes.
 run: native

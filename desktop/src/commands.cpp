@@ -50,6 +50,7 @@ CommandOutcome engineAnalyze(Shell& shell, const std::string& fen, uint32_t dept
   if (state.poisoned) return fail(std::string(kPoisonedLock));
   PoisonOnUnwind poisonIfThrown(state.poisoned);
 
+  if (state.updating) return fail(std::string(kEngineUpdating));
   if (!state.engine) {
     // Looked up anew on every request, so an engine installed later is found.
     auto dir = shell.env.engineDirectory();

@@ -74,11 +74,19 @@ void runOnWorker(gpointer data, gpointer) {
 
 // Engine requests wait on one lock for up to a whole search each; they get their own workers so
 // a queue of analyses never holds up the store and backup commands.
+// Updater calls (a download may take minutes) have theirs too.
 struct Bridge {
   Shell* shell;
+  Services* services;
   GThreadPool* engineWorkers;
   GThreadPool* fileWorkers;
+  GThreadPool* serviceWorkers;
 };
+
+std::shared_ptr<PageChannel> openPageChannel(const nlohmann::json& argument) {
+  const auto id = channelId(argument);
+  return id ? std::make_shared<PageChannel>(postToPage(*id)) : nullptr;
+}
 
 gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* bridge = static_cast<Bridge*>(data);
@@ -94,22 +102,28 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   }
   const std::string name = call["command"].get<std::string>();
   const nlohmann::json args = call.contains("args") ? call["args"] : nlohmann::json::object();
-  auto task = prepareCommand(*bridge->shell, name, args);
+  const bool service = isServiceCall(name);
+  auto task = service ? prepareServiceCall(*bridge->shell, *bridge->services, name, args, openPageChannel)
+                      : prepareCommand(*bridge->shell, name, args);
   if (!task) {
     webkit_script_message_reply_return_error_message(reply, task.error().c_str());
     return TRUE;
   }
   auto* pending = new PendingCall{webkit_script_message_reply_ref(reply),
                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), std::move(*task), nullptr};
-  g_thread_pool_push(name.starts_with("engine_") ? bridge->engineWorkers : bridge->fileWorkers, pending, nullptr);
+  GThreadPool* workers = service                        ? bridge->serviceWorkers
+                         : name.starts_with("engine_") ? bridge->engineWorkers
+                                                       : bridge->fileWorkers;
+  g_thread_pool_push(workers, pending, nullptr);
   return TRUE;
 }
 
 }  // namespace
 
-void installPageBridge(WebKitUserContentManager* manager, Shell& shell) {
+void installPageBridge(WebKitUserContentManager* manager, Shell& shell, Services& services) {
   // The bridge and its workers live as long as the process, like the shell they serve.
-  auto* bridge = new Bridge{&shell, g_thread_pool_new(runOnWorker, nullptr, 8, FALSE, nullptr),
+  auto* bridge = new Bridge{&shell, &services, g_thread_pool_new(runOnWorker, nullptr, 8, FALSE, nullptr),
+                            g_thread_pool_new(runOnWorker, nullptr, 4, FALSE, nullptr),
                             g_thread_pool_new(runOnWorker, nullptr, 4, FALSE, nullptr)};
   g_signal_connect(manager, "script-message-with-reply-received::pawnforge", G_CALLBACK(onMessage), bridge);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kMessageHandlerName, nullptr);

@@ -6,12 +6,14 @@
 #include <webkit2/webkit2.h>
 
 #include "commands.h"
+#include "service_calls.h"
 
 namespace pawnforge::desktop {
 
 inline constexpr const char* kMessageHandlerName = "pawnforge";
 
-// Injects the marker object and answers its calls with `shell`, which must outlive the manager.
-void installPageBridge(WebKitUserContentManager* manager, Shell& shell);
+// Injects the marker object and answers its calls with `shell` and `services`, which must
+// outlive the manager.
+void installPageBridge(WebKitUserContentManager* manager, Shell& shell, Services& services);
 
 }  // namespace pawnforge::desktop

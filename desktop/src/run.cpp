@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "commands.h"
 #include "main_window.h"
 #include "page_bridge.h"
+#include "page_channels.h"
+#include "service_calls.h"
 
 namespace pawnforge::desktop {
 namespace {
@@ -82,6 +85,11 @@ void reloadAfterCrash(WebKitWebView* view, WebKitWebProcessTerminationReason, gp
 }  // namespace
 
 void run() {
+  // The updater and process services, then the shared state for every command handler.
+  std::error_code noExecutable;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", noExecutable);
+  Services& services = *new Services(systemUpdaterConfig(executable));
+  services.runningProgram = executable;
   // Shared state for every command handler. Never destroyed: a worker may still be inside a
   // handler when the window closes, and the engine's input pipe closes with the process anyway.
   Shell& shell = *new Shell(ShellEnvironment::system());
@@ -97,7 +105,7 @@ void run() {
   registerAssetScheme(webContext);
 
   WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
-  installPageBridge(contentManager, shell);
+  installPageBridge(contentManager, shell, services);
 
   WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
                                                      "user-content-manager", contentManager, nullptr));
@@ -111,6 +119,7 @@ void run() {
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keepNavigationInApp), const_cast<std::string*>(&startUri));
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(reloadAfterCrash), nullptr);
+  attachChannelView(view);
 
   createMainWindow(view, context);
   webkit_web_view_load_uri(view, startUri.c_str());

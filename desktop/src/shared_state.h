@@ -13,12 +13,15 @@
 namespace pawnforge::desktop {
 
 inline constexpr std::string_view kPoisonedLock = "poisoned lock: another task failed inside";
+inline constexpr std::string_view kEngineUpdating =
+    "Mise à jour en cours : le moteur local revient au redémarrage de Pawnforge";
 
 // Holds the one engine process; engine requests run one at a time while holding `mutex`.
 struct EngineState {
   std::mutex mutex;
   std::optional<Engine> engine;
   bool poisoned = false;
+  bool updating = false;  // an update replaces the engine's files: none may start until the restart
 };
 
 // Holding `mutex` is the right to write the store.

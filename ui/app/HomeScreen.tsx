@@ -1,4 +1,4 @@
-// The home screen: greeting, the game in progress, the two play cards and the recent games.
+// The home screen: the update banner, greeting, the game in progress, the two play cards and the recent games.
 import { Bot, FileUp, Play, Users } from 'lucide-preact';
 import { playstyleOf, playstyles } from '../bots/playstyles';
 import { GameCard, isResumable } from '../library/GameCard';
@@ -7,6 +7,7 @@ import { timeControls } from '../library/settings';
 import {
   games, joinCode, joinRoom, navigateTo, openForReview, playerName, resumeBotGame, settings, startBotGame, updateSettings,
 } from './shell';
+import { UpdateBanner } from './UpdateBanner';
 
 const RECENT_COUNT = 4;
 
@@ -104,6 +105,7 @@ export function HomeScreen() {
   const recent = list.filter((game) => game !== current).slice(0, RECENT_COUNT);
   return (
     <section class="screen home-screen">
+      <UpdateBanner />
       <h1 class="greeting">Bonjour {playerName.value}, on joue ?</h1>
       {current && (
         <div class="home-block">
