@@ -8,7 +8,8 @@ import { endpoint, invokeCommand, isDesktop } from './runtime';
 import { isAnalysisResult, isChessComProfile, isScanReport } from './schemas';
 import { readStored, writeStored } from './storage';
 
-export const APP_VERSION = '0.5.1';
+/** The application version, sent to the server and shown in the settings. */
+export const APP_VERSION: string = __PAWNFORGE_VERSION__;
 export const CLIENT_ID_KEY = 'pawnforge_client_v1';
 
 /** Time limits of server requests, in milliseconds. */

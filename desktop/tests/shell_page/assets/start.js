@@ -1,6 +1,7 @@
-// Start page of the desktop shell: shows that the application answers, and runs every native
-// command on demand ("Tout vérifier"). When the key pawnforge_selftest_v1 holds a request, it
-// runs the checks at once and stores what it observed under pawnforge_selftest_result_v1.
+// The desktop shell's check page (test-only: the window check embeds it in place of the product
+// page). Shows that the shell answers and runs every native command on demand ("Tout vérifier").
+// When the key pawnforge_selftest_v1 holds a request, it runs the checks at once and stores what
+// it observed under pawnforge_selftest_result_v1.
 
 const bridge = window.__PAWNFORGE__;
 const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
