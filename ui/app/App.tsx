@@ -8,12 +8,13 @@ import { timeControls } from '../library/settings';
 import { SettingsScreen } from '../library/SettingsScreen';
 import type { SavedGame } from '../library/types';
 import { BoardFrameScreen } from './BoardFrame';
+import { BoardShellContext, type BoardShell } from './board_screen/board_shell';
 import { BotMatchScreen } from './bot_match/BotMatchScreen';
 import { Header } from './Header';
 import { HomeScreen } from './HomeScreen';
 import {
   applyLibraryChange, byokApiKey, deleteGame, games, library, libraryNotice, openForReview, replaceGames, resumeBotGame,
-  roomCode, screen, serverUrl, settings, syncChessComGames, updateSettings,
+  orientation, playerName, roomCode, screen, serverUrl, settings, syncChessComGames, updateSettings,
 } from './shell';
 import { core } from '../core/core';
 import './app.css';
@@ -117,14 +118,18 @@ function CurrentScreen() {
   }
 }
 
+const boardShell: BoardShell = { orientation, settings, serverUrl, playerName };
+
 export function App() {
   return (
-    <div class="app-shell" data-screen={screen.value}>
-      <Header />
-      <main class="app-main">
-        <Notices />
-        <CurrentScreen />
-      </main>
-    </div>
+    <BoardShellContext.Provider value={boardShell}>
+      <div class="app-shell" data-screen={screen.value}>
+        <Header />
+        <main class="app-main">
+          <Notices />
+          <CurrentScreen />
+        </main>
+      </div>
+    </BoardShellContext.Provider>
   );
 }

@@ -36,7 +36,6 @@ export const joinCode = signal('');
 export const roomCode = signal<string | null>(null);
 export const sessionId = signal('');
 /** The bot game being set up or played: the side asked for (before the bot match lands). */
-export const botSide = signal<Side | 'random'>('random');
 
 export const library = new SavedGamesLibrary();
 
@@ -136,7 +135,6 @@ export const botMatch = createBotMatch({
 
 /** Starts a bot game for a colour choice, from the initial position or `fen`. */
 export function startBotGame(side: Side | 'random', fen: string | null = null): void {
-  botSide.value = side;
   botMatch.startBotGame(side, { fen });
 }
 

@@ -3,7 +3,8 @@ import { signal } from '@preact/signals';
 import { core } from '../../../core/core';
 import type { AnalysisResult, Evaluation } from '../../../core/types';
 import { defaultServerUrl } from '../../../bridge/runtime';
-import { checkServerHealth, requestAnalysis } from '../../../bridge/service';
+import { requestAnalysis } from '../../../analysis/analyse_position';
+import { checkServerHealth } from '../../../bridge/service';
 import { readStored } from '../../../bridge/storage';
 
 export type AnalysisState = 'idle' | 'running' | 'done' | 'failed';
