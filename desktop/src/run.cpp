@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "main_window.h"
 #include "page_bridge.h"
+#include "script_dialogs.h"
 
 namespace pawnforge::desktop {
 namespace {
@@ -111,6 +112,7 @@ void run() {
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keepNavigationInApp), const_cast<std::string*>(&startUri));
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(reloadAfterCrash), nullptr);
+  answerScriptDialogs(view);
 
   createMainWindow(view, context);
   webkit_web_view_load_uri(view, startUri.c_str());

@@ -114,6 +114,16 @@ async function runRefusals() {
   };
 }
 
+// The page's questions, answered in turn by the window check (OK, Annuler, OK, OK).
+function askQuestions() {
+  const answers = {};
+  answers.alert = window.alert('Sauvegarde enregistrée.') ?? null;
+  answers.abandon = window.confirm('Abandonner la partie ?');
+  answers.delete = window.confirm('Supprimer cette partie ?');
+  answers.name = window.prompt('Ton pseudo ?', 'Zoé');
+  return answers;
+}
+
 async function selfTest() {
   const report = {
     marker: typeof bridge.invoke,
@@ -128,6 +138,7 @@ async function selfTest() {
     core: await loadCoreModule(),
     commands: await runChecks(),
     refusals: await runRefusals(),
+    dialogs: askQuestions(),
   };
   const written = await call('store_write', { key: SELFTEST_RESULT_KEY, contents: JSON.stringify(report) });
   if (!written.ok) console.error(`Écriture impossible : ${SELFTEST_RESULT_KEY}`);
