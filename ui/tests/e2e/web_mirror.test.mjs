@@ -90,6 +90,17 @@ describe('the web mirror on a port other than 4100', () => {
     assert.match(await fen(), / w .* 4$/);
     assert.equal(await page.locator('[data-match-result]').count(), 0);
     await page.screenshot({ path: `${SHOTS}web-mirror-other-port-bot-game.png` });
+
+    // The game's card: the names use the card's free room, at 1400 and at 800 pixels wide.
+    for (const width of [1400, 800]) {
+      await page.setViewportSize({ width, height: 900 });
+      await page.click('[data-tab=games]');
+      const names = await page.locator('.game-card .player-name').evaluateAll((spans) =>
+        spans.map((span) => ({ text: span.textContent, cut: span.scrollWidth > span.clientWidth })));
+      assert.deepEqual(names.map((n) => n.cut), [false, false], JSON.stringify(names));
+      assert.match(names[1].text, /^Bot .+ \(400\)$/);
+      await page.screenshot({ path: `${SHOTS}web-mirror-game-card-${width}.png` });
+    }
     assert.deepEqual(elsewhere, []);
     assert.deepEqual(errors, []);
     await page.close();
