@@ -36,6 +36,8 @@ bench/server_bench.sh || failed=1
 # A game against the bot in the web mirror: the player's move to the bot's move drawn, against one
 # raw search at the bot's depth.
 node bench/bot_match_latency.mjs "$stockfish" || failed=1
+# The desktop window from launch to the home screen drawn, against a bare WebKitGTK window.
+bench/desktop_start.sh || failed=1
 # Review and bot overheads against raw searches, then the bots' strength table (slow: games).
 node bench/engine_work.mjs "$cli" "$stockfish" --strength-games "${BENCH_STRENGTH_GAMES:-2}" || failed=1
 exit $failed
