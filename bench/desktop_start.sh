@@ -3,7 +3,7 @@
 # the same web view settings showing one line of text, both under one Xvfb in this run. "Drawn"
 # is the moment the screen shows amber where the page draws its logo (the header comes with the
 # home screen in one render), watched pixel by pixel. First start: a fresh profile (no stored
-# values, no WebKit caches); later starts: the same profile again.
+# values, no WebKit caches) for each; later start: the same profile again.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,8 +36,9 @@ rm -f "$out"/*.txt
 scratch=$(mktemp -d)
 for i in $(seq 1 "$runs"); do
   # x = 36: inside the application's logo; 1000: the bare page's amber band, right of its text.
+  watch bare-first "$scratch/bare-$i" 1000 "$out/bare_webview"
   watch first "$scratch/first-$i" 36 "$app"
-  watch bare "$scratch/bare" 1000 "$out/bare_webview"
+  watch bare "$scratch/bare-$i" 1000 "$out/bare_webview"
   watch later "$scratch/first-$i" 36 "$app"
 done
 rm -rf "$scratch"
@@ -48,13 +49,14 @@ median() {  # median COLUMN FILE
   awk -v c="$1" '{print $c}' "$2" | grep -v none | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]; else print "none"}'
 }
 bare=$(median 2 "$out/bare.txt")
+bare_first=$(median 2 "$out/bare-first.txt")
 later=$(median 2 "$out/later.txt")
 first=$(median 2 "$out/first.txt")
-if [ "$bare" = none ] || [ "$later" = none ] || [ "$first" = none ]; then
+if [ "$bare" = none ] || [ "$bare_first" = none ] || [ "$later" = none ] || [ "$first" = none ]; then
   echo "desktop start: a window was never drawn (see $out)"; exit 1
 fi
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "desktop start, launch to home screen drawn (median of $runs; goal <= 1.5x the bare web view):"
-echo "  bare WebKitGTK window, one line of text: ${bare} ms (window shown at $(median 1 "$out/bare.txt") ms)"
-echo "  pawnforge_desktop, later start:          ${later} ms = $(ratio "$later" "$bare")x (window shown at $(median 1 "$out/later.txt") ms)"
-echo "  pawnforge_desktop, first start:          ${first} ms = $(ratio "$first" "$bare")x"
+echo "  later start: pawnforge_desktop ${later} ms, bare WebKitGTK window ${bare} ms = $(ratio "$later" "$bare")x" \
+  "(windows shown at $(median 1 "$out/later.txt") and $(median 1 "$out/bare.txt") ms)"
+echo "  first start: pawnforge_desktop ${first} ms, bare WebKitGTK window ${bare_first} ms = $(ratio "$first" "$bare_first")x"
