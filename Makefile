@@ -21,7 +21,7 @@ export PAWNFORGE_SERVER_URL ?= http://127.0.0.1:4100
 # The setting is kept in a file rewritten only when it changes, so a new address rebuilds the page.
 UI_SETTING := $(BUILD)/ui-server-url.txt
 $(shell mkdir -p $(BUILD); [ "$$(cat $(UI_SETTING) 2>/dev/null)" = "$(PAWNFORGE_SERVER_URL)" ] || echo "$(PAWNFORGE_SERVER_URL)" > $(UI_SETTING))
-UI_SOURCES := $(shell find ui -type f -not -path 'ui/tests/*') package-lock.json $(UI_SETTING)
+UI_SOURCES := $(shell find ui -type f -not -path 'ui/tests/*') package-lock.json CMakeLists.txt $(UI_SETTING)
 
 .PHONY: all bootstrap native wasm ui fuzz test test-native test-wasm test-ui test-board test-e2e test-fuzz bench run serve package clean
 
@@ -43,17 +43,18 @@ $(WASM)/build.ninja: | bootstrap
 wasm: bootstrap $(WASM)/build.ninja
 	@cmake --build $(WASM)
 
-# The page (Vite) beside the core's module in build/web/, the probe bundle of the desktop
-# window check in build/web-probe/ and the test-only board lab in build/board-lab/ (never in the
-# product bundle); rebuilt only when the page's sources change.
+# The page (Vite) beside the core's module in build/web/, and two test-only pages (never in the
+# product bundle): the desktop page check's probe in build/web-probe/ and the board lab in
+# build/board-lab/; rebuilt only when the page's sources change.
 BOARD_LAB := $(BUILD)/board-lab/index.html
-ui: bootstrap $(BUILD)/web/index.html $(BUILD)/web-probe/index.html $(BOARD_LAB)
+PAGE_PROBE := $(BUILD)/web-probe/index.html
+ui: bootstrap $(BUILD)/web/index.html $(PAGE_PROBE) $(BOARD_LAB)
 
 $(BUILD)/web/index.html: $(UI_SOURCES) | bootstrap
 	@npm run --silent build:ui
 
-$(BUILD)/web-probe/index.html: $(UI_SOURCES) | bootstrap
-	@npm run --silent build:ui-probe
+$(PAGE_PROBE): $(UI_SOURCES) $(wildcard ui/tests/desktop/page_probe/*) | bootstrap
+	@npx vite build --logLevel warn --config ui/tests/desktop/page_probe/vite.config.ts
 
 $(BOARD_LAB): $(UI_SOURCES) $(wildcard ui/tests/e2e/board_lab/*) $(wildcard $(BUILD)/web/pawnforge_core.wasm) | bootstrap
 	@npx vite build --logLevel warn --config ui/tests/e2e/board_lab/vite.config.ts

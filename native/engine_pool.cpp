@@ -18,6 +18,14 @@ std::size_t EnginePool::busy() const {
   return static_cast<std::size_t>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.busy; }));
 }
 
+std::vector<pid_t> EnginePool::enginePids() const {
+  std::lock_guard lock(mutex_);
+  std::vector<pid_t> pids;
+  for (const Slot& slot : slots_)
+    if (!slot.busy && slot.engine) pids.push_back(slot.engine->pid());
+  return pids;
+}
+
 Result<Lines, std::string> EnginePool::analyze(std::string_view fen, std::uint32_t depth, std::uint32_t multipv) {
   // Refuse before waiting: a FEN the engine must not see never takes an engine.
   if (!isAcceptableFen(fen)) return fail(std::string(kInvalidFen));

@@ -39,6 +39,9 @@ class EnginePool {
   Result<Lines, std::string> analyze(std::string_view fen, std::uint32_t depth, std::uint32_t multipv);
 
   std::size_t size() const { return slots_.size(); }
+  const std::string& enginePath() const { return options_.enginePath; }
+  // The processes of the engines started and idle now (a busy engine is its borrower's alone).
+  std::vector<pid_t> enginePids() const;
   std::size_t waiting() const;
   std::size_t busy() const;
 

@@ -28,8 +28,8 @@ Result<UciEngine, std::string> UciEngine::start(const std::string& path, std::ch
 
 Result<Lines, std::string> UciEngine::analyze(std::string_view fen, uint32_t depth, uint32_t multipv) {
   if (!isAcceptableFen(fen)) return fail(std::string(kInvalidFen));
-  multipv = std::clamp<uint32_t>(multipv, 1, kMaxMultiPv);
-  depth = std::clamp<uint32_t>(depth, 1, kMaxDepth);
+  multipv = std::clamp<uint32_t>(multipv, kMinMultiPv, kMaxMultiPv);
+  depth = std::clamp<uint32_t>(depth, kMinDepth, kMaxDepth);
 
   if (auto sent = send("setoption name MultiPV value " + std::to_string(multipv)); !sent) {
     return fail(sent.error());

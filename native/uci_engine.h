@@ -15,8 +15,12 @@ namespace pawnforge::native {
 
 inline constexpr std::string_view kInvalidFen = "FEN invalide";
 inline constexpr size_t kMaxFenBytes = 100;
-inline constexpr uint32_t kMaxMultiPv = 6;
+// The engine limits every caller shares (the desktop command, the pool, the server's checks): a
+// search's depth and line count are clamped to these, and no search runs longer than kMoveTimeMs.
+inline constexpr uint32_t kMinDepth = 1;
 inline constexpr uint32_t kMaxDepth = 22;
+inline constexpr uint32_t kMinMultiPv = 1;
+inline constexpr uint32_t kMaxMultiPv = 6;
 inline constexpr int kMoveTimeMs = 8000;
 inline constexpr int kDefaultThreads = 2;
 // How long any expected line may take: the search's own cap plus room for a loaded machine.
@@ -38,7 +42,7 @@ class UciEngine {
   }
 
   // One search: the lines printed after "go", up to and including "bestmove". Depth is clamped
-  // to 1..22 and multipv to 1..6; a FEN the engine should not see fails with "FEN invalide"
+  // to kMinDepth..kMaxDepth and multipv to kMinMultiPv..kMaxMultiPv; a FEN the engine should not see fails with "FEN invalide"
   // before anything is written.
   Result<Lines, std::string> analyze(std::string_view fen, uint32_t depth, uint32_t multipv);
 

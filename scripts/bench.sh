@@ -39,6 +39,8 @@ node bench/bot_match_latency.mjs "$stockfish" || failed=1
 # The review screen (a file to its review drawn) against the CLI's review, and the analysis
 # board's lines and arrow after a move against one raw search.
 node bench/review_latency.mjs "$cli" "$stockfish" || failed=1
+# The desktop window from launch to the home screen drawn, against a bare WebKitGTK window.
+bench/desktop_start.sh || failed=1
 # Review and bot overheads against raw searches, then the bots' strength table (slow: games).
 node bench/engine_work.mjs "$cli" "$stockfish" --strength-games "${BENCH_STRENGTH_GAMES:-2}" || failed=1
 exit $failed

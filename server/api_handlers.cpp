@@ -5,13 +5,10 @@
 #include "analysis/evaluation.h"
 #include "analysis/review.h"
 #include "bots/bot_move.h"
+#include "library/settings_rules.h"
 #include "native/review_runner.h"
 #include "server/api_error.h"
 #include "server/api_validation.h"
-
-#ifndef PAWNFORGE_VERSION
-#define PAWNFORGE_VERSION "0.5.1"
-#endif
 
 namespace pawnforge::server {
 
@@ -52,7 +49,7 @@ void queue(EngineService& engines, const JsonReply& reply, std::function<void()>
 records::Json errorBody(const std::string& message) { return records::Json{{"error", message}}; }
 
 records::Json healthBody(const EngineService& engines) {
-  return records::Json{{"status", "ok"}, {"version", PAWNFORGE_VERSION}, {"engines", engines.engines()},
+  return records::Json{{"status", "ok"}, {"version", std::string(library::kAppVersion)}, {"engines", engines.engines()},
                        {"queue", engines.queued()}};
 }
 

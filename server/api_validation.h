@@ -8,14 +8,17 @@
 #include "analysis/evaluation.h"
 #include "bots/bot_move.h"
 #include "chess/result.h"
+#include "native/uci_engine.h"
 #include "server/api_error.h"
 
 namespace pawnforge::server {
 
+// The engine's own caps bound what a request may ask; the server also refuses searches shallower
+// than 4, which would only give noise.
 inline constexpr int kMinDepth = 4;
-inline constexpr int kMaxDepth = 22;
-inline constexpr int kMinMultiPv = 1;
-inline constexpr int kMaxMultiPv = 6;
+inline constexpr int kMaxDepth = static_cast<int>(native::kMaxDepth);
+inline constexpr int kMinMultiPv = static_cast<int>(native::kMinMultiPv);
+inline constexpr int kMaxMultiPv = static_cast<int>(native::kMaxMultiPv);
 inline constexpr int kMinElo = 400;
 inline constexpr int kMaxElo = 3200;
 inline constexpr std::size_t kMinFenChars = 10;

@@ -5,6 +5,7 @@
 
 #include "server/api_error.h"
 #include "server/api_handlers.h"
+#include "server/served_page.h"
 #include "server/static_files.h"
 
 namespace pawnforge::server {
@@ -68,7 +69,7 @@ Reply serveFile(const SharedState& state, const Request& request) {
   boost::beast::error_code error;
   body.open(file->path.c_str(), boost::beast::file_mode::scan, error);
   if (error) return jsonError(404, kNotFound, request.version());
-  const auto size = body.size();
+  auto size = body.size();
 
   auto setHeaders = [&](auto& response) {
     response.set(http::field::content_type, file->contentType);
@@ -76,6 +77,18 @@ Reply serveFile(const SharedState& state, const Request& request) {
     response.set("X-Content-Type-Options", "nosniff");
     response.content_length(size);
   };
+  // The page itself (a few kilobytes) goes out as text, with the server's mark.
+  if (file->contentType.starts_with("text/html")) {
+    std::string html(static_cast<std::size_t>(size), '\0');
+    body.file().read(html.data(), html.size(), error);
+    if (error) return jsonError(404, kNotFound, request.version());
+    std::string page = markServedPage(html);
+    size = page.size();
+    StringResponse response{http::status::ok, request.version()};
+    if (request.method() != http::verb::head) response.body() = std::move(page);
+    setHeaders(response);
+    return response;
+  }
   if (request.method() == http::verb::head) {
     StringResponse response{http::status::ok, request.version()};
     setHeaders(response);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "native/uci_engine.h"
+
 namespace pawnforge::server {
 
 struct ServerConfig {
@@ -15,7 +17,7 @@ struct ServerConfig {
   std::filesystem::path enginePath;
   std::size_t engines = 1;
   // How long an engine may stay silent before it is killed and replaced.
-  std::chrono::milliseconds engineTimeout{12000};
+  std::chrono::milliseconds engineTimeout = native::kDefaultReplyTimeout;
   // Engine jobs allowed to wait for a worker beyond those running.
   std::size_t maxQueued = 16;
   // API requests a minute per client; 0 = unlimited.

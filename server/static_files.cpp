@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "server/mime_types.h"
+#include "native/mime_types.h"
 
 namespace pawnforge::server {
 
@@ -98,7 +98,7 @@ Result<StaticFile, unsigned> resolveStaticFile(const fs::path& webRoot, std::str
   StaticFile file;
   file.path = real;
   const std::string name = relative.filename().string();
-  file.contentType = std::string(mimeTypeFor(name));
+  file.contentType = std::string(native::mimeTypeFor(name));
   const bool hashedAsset = !segments.empty() && segments.front() == "assets" && hasContentHash(name);
   file.cacheControl = hashedAsset ? "public, max-age=31536000, immutable" : "no-cache";
   return file;

@@ -4,7 +4,6 @@ import { render } from 'preact';
 import './styles.css';
 import { App } from './app/App';
 import { startShell } from './app/shell';
-import { StartPage } from './app/StartPage';
 import { loadCore } from './core/core';
 import { preloadStore } from './bridge/storage';
 
@@ -14,13 +13,6 @@ async function start(): Promise<void> {
   await coreReady;
   const root = document.getElementById('root');
   if (!root) return;
-  if (import.meta.env.MODE === 'probe') {
-    // The desktop window check drives the start page's analysis.
-    render(<StartPage />, root);
-    const { runProbe } = await import('./probe/probe');
-    void runProbe();
-    return;
-  }
   startShell();
   render(<App />, root);
 }

@@ -3,6 +3,7 @@
 import { defineConfig, type Plugin } from 'vite';
 import { cpSync, createReadStream, existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { pawnforgeVersion } from './build_version';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
@@ -59,20 +60,20 @@ function promptBoardCallbacks(): Plugin {
   };
 }
 
-export default defineConfig(({ mode }) => ({
+export default defineConfig({
   root: here('.'),
   plugins: [copyIcons(), serveCoreAndIcons(), promptBoardCallbacks()],
   publicDir: false,
   define: {
     __PAWNFORGE_SERVER_URL__: JSON.stringify(desktopServerUrl),
+    __PAWNFORGE_VERSION__: JSON.stringify(pawnforgeVersion()),
   },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   server: { host: '127.0.0.1', port: 4101, strictPort: true },
   // Served as it is rather than pre-bundled, so the development page gets the same board callbacks.
   optimizeDeps: { exclude: ['chessground'] },
   build: {
-    // The probe build (desktop window check) goes beside the product bundle, never into it.
-    outDir: here(mode === 'probe' ? '../build/web-probe' : '../build/web'),
+    outDir: here('../build/web'),
     emptyOutDir: false,
     target: 'es2022',
     cssCodeSplit: false,
@@ -93,4 +94,4 @@ export default defineConfig(({ mode }) => ({
     environment: 'node',
     testTimeout: 60000,
   },
-}));
+});

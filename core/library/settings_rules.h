@@ -8,7 +8,7 @@
 
 namespace pawnforge::library {
 
-inline constexpr std::string_view kAppVersion = "0.5.1";
+inline constexpr std::string_view kAppVersion = PAWNFORGE_VERSION;  // set by the build
 inline constexpr std::string_view kDefaultDisplayName = "Joueur";
 
 enum class FieldKind {

@@ -2,8 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include <array>
-#include <utility>
 
 namespace pawnforge::desktop {
 
@@ -25,29 +23,6 @@ Result<std::string, std::string> decompressAsset(const EmbeddedAsset& asset) {
     return fail("corrupt embedded asset: " + std::string(asset.path));
   }
   return out;
-}
-
-std::string_view mimeTypeFor(std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kTypes{{
-      {".html", "text/html"},
-      {".js", "text/javascript"},
-      {".mjs", "text/javascript"},
-      {".css", "text/css"},
-      {".wasm", "application/wasm"},
-      {".json", "application/json"},
-      {".png", "image/png"},
-      {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"},
-      {".webp", "image/webp"},
-      {".woff2", "font/woff2"},
-      {".woff", "font/woff"},
-      {".txt", "text/plain"},
-      {".map", "application/json"},
-  }};
-  for (const auto& [extension, type] : kTypes) {
-    if (path.ends_with(extension)) return type;
-  }
-  return "application/octet-stream";
 }
 
 }  // namespace pawnforge::desktop

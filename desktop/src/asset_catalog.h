@@ -16,7 +16,4 @@ const EmbeddedAsset* findAsset(std::string_view requestPath);
 // The original bytes of an asset.
 Result<std::string, std::string> decompressAsset(const EmbeddedAsset& asset);
 
-// The Content-Type to serve a path with, chosen from its extension.
-std::string_view mimeTypeFor(std::string_view path);
-
 }  // namespace pawnforge::desktop

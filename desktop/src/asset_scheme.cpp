@@ -3,6 +3,7 @@
 #include <string>
 
 #include "asset_catalog.h"
+#include "native/mime_types.h"
 
 namespace pawnforge::desktop {
 namespace {
@@ -31,7 +32,7 @@ void serveAsset(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  const std::string mimeType(mimeTypeFor(asset->path));
+  const std::string mimeType(native::mediaTypeFor(asset->path));
   webkit_uri_scheme_response_set_content_type(response, mimeType.c_str());
   // Also in the header list, where fetch() reads it.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

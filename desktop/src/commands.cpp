@@ -51,20 +51,18 @@ CommandOutcome engineAnalyze(Shell& shell, const std::string& fen, uint32_t dept
   PoisonOnUnwind poisonIfThrown(state.poisoned);
 
   if (state.updating) return fail(std::string(kEngineUpdating));
-  if (!state.engine) {
-    // Looked up anew on every request, so an engine installed later is found.
-    auto dir = shell.env.engineDirectory();
-    if (!dir) return fail(dir.error());
-    auto started = Engine::start((*dir / "stockfish").string(), shell.env.engineReplyTimeout);
-    if (!started) return fail(started.error());
-    state.engine.emplace(std::move(*started));
+  // Looked up anew on every request, so an engine installed later is found; the pool starts the
+  // process on demand and replaces it after any failure.
+  auto dir = shell.env.engineDirectory();
+  if (!dir) return fail(dir.error());
+  const std::string path = (*dir / "stockfish").string();
+  if (!state.pool || state.pool->enginePath() != path) {
+    state.pool.emplace(native::EnginePoolOptions{
+        .enginePath = path, .engines = 1, .threadsPerEngine = native::kDefaultThreads,
+        .replyTimeout = shell.env.engineReplyTimeout});
   }
-  auto lines = state.engine->analyze(fen, depth, multipv);
-  if (!lines) {
-    // Whatever went wrong, the next request starts from a fresh process.
-    state.engine.reset();
-    return fail(lines.error());
-  }
+  auto lines = state.pool->analyze(fen, depth, multipv);
+  if (!lines) return fail(lines.error());
   return json(*lines);
 }
 
@@ -73,7 +71,7 @@ CommandOutcome engineStop(Shell& shell) {
   std::lock_guard lock(state.mutex);
   if (state.poisoned) return fail(std::string(kPoisonedLock));
   PoisonOnUnwind poisonIfThrown(state.poisoned);
-  state.engine.reset();
+  state.pool.reset();  // ends the process
   return json(nullptr);
 }
 

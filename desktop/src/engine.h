@@ -1,6 +1,8 @@
-// The shell's module `engine`: one shared UCI engine process, held in EngineState.
+// The shell's module `engine`: one shared UCI engine process, driven by the native engine pool
+// (one engine) held in EngineState.
 #pragma once
 
+#include "native/engine_pool.h"
 #include "native/uci_engine.h"
 
 namespace pawnforge::desktop {

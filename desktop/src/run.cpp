@@ -16,6 +16,7 @@
 #include "page_bridge.h"
 #include "page_channels.h"
 #include "service_calls.h"
+#include "script_dialogs.h"
 
 namespace pawnforge::desktop {
 namespace {
@@ -112,6 +113,9 @@ void run() {
   g_object_unref(contentManager);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  // Painted without GPU compositing: the page is flat 2D, and compositing costs seconds at the
+  // first start (shaders compiled before the first frame, in software without a GPU).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef PAWNFORGE_DEV_SERVER
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
@@ -120,9 +124,11 @@ void run() {
   g_signal_connect(view, "decide-policy", G_CALLBACK(keepNavigationInApp), const_cast<std::string*>(&startUri));
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(reloadAfterCrash), nullptr);
   attachChannelView(view);
+  answerScriptDialogs(view);
 
-  createMainWindow(view, context);
+  // The page starts loading (the web process starting) while the window is being shown.
   webkit_web_view_load_uri(view, startUri.c_str());
+  createMainWindow(view, context);
   gtk_main();
 }
 

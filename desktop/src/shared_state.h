@@ -16,12 +16,20 @@ inline constexpr std::string_view kPoisonedLock = "poisoned lock: another task f
 inline constexpr std::string_view kEngineUpdating =
     "Mise à jour en cours : le moteur local revient au redémarrage de Pawnforge";
 
-// Holds the one engine process; engine requests run one at a time while holding `mutex`.
+// Holds the shared engine driver (one process, started by the first request and replaced after
+// a failure); engine requests run one at a time while holding `mutex`.
 struct EngineState {
   std::mutex mutex;
-  std::optional<Engine> engine;
+  std::optional<native::EnginePool> pool;
   bool poisoned = false;
   bool updating = false;  // an update replaces the engine's files: none may start until the restart
+
+  // The running engine's process, if any.
+  std::optional<pid_t> enginePid() const {
+    if (!pool) return std::nullopt;
+    const auto pids = pool->enginePids();
+    return pids.empty() ? std::nullopt : std::optional<pid_t>(pids.front());
+  }
 };
 
 // Holding `mutex` is the right to write the store.

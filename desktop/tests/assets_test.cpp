@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app_context.h"
 
 namespace pawnforge::desktop {
@@ -33,15 +35,13 @@ TEST(EmbeddedAssets, ContextCarriesTheStartPageAndBothIcons) {
   for (const std::string& png : context->iconImages) EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
-TEST(EmbeddedAssets, MimeTypesFollowTheExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"index.html", "text/html"},          {"assets/app.js", "text/javascript"},
-      {"pawnforge_core.mjs", "text/javascript"}, {"assets/app.css", "text/css"},
-      {"pawnforge_core.wasm", "application/wasm"}, {"icons/128x128.png", "image/png"},
-      {"pieces/wK.svg", "image/svg+xml"},   {"openings.json", "application/json"},
-      {"blob.bin", "application/octet-stream"},
-  };
-  for (const auto& [path, type] : cases) EXPECT_EQ(mimeTypeFor(path), type) << path;
+TEST(EmbeddedAssets, TheProductEmbedsThePageBundleAlone) {
+  // Test-only pages and probes are embedded by the window checks' own builds, never here.
+  const std::filesystem::path bundle = std::filesystem::path(PAWNFORGE_BIN_DIR).parent_path() / "web";
+  for (const EmbeddedAsset& asset : embeddedAssets())
+    EXPECT_TRUE(std::filesystem::is_regular_file(bundle / asset.path)) << asset.path << " is not in " << bundle;
+  EXPECT_NE(findAsset("/assets/app.js"), nullptr);
+  EXPECT_NE(findAsset("/pawnforge_core.wasm"), nullptr);
 }
 
 }  // namespace

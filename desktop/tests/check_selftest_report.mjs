@@ -84,6 +84,8 @@ check('concurrent calls each get their own answer', () => {
   assert.deepEqual(absent, { ok: true, value: null });
   assert.equal(badKey.message, 'Clé de stockage invalide');
 });
+check('the shell\'s dialogs answer alert, confirm (Annuler then OK) and prompt', () =>
+  assert.deepEqual(report.dialogs, { alert: null, abandon: false, delete: true, name: 'Zoé' }));
 
 if (failed) {
   console.log(`${failed} report check(s) failed`);

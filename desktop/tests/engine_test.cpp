@@ -79,22 +79,22 @@ TEST_F(RealEngine, FenOfExactlyOneHundredBytesIsAnalysedAndOneMoreIsRefused) {
 
 TEST_F(RealEngine, KilledFromOutsideFailsOnceThenRecoversWithANewProcess) {
   ASSERT_TRUE(engineAnalyze(shell, kStartFen, 2, 1).ok());
-  const pid_t first = shell.engine.engine->pid();
+  const pid_t first = *shell.engine.enginePid();
   ::kill(first, SIGKILL);
 
   auto broken = engineAnalyze(shell, kStartFen, 2, 1);
   ASSERT_FALSE(broken.ok());
   EXPECT_TRUE(broken.error() == "Broken pipe" || broken.error() == "Stockfish s'est arrêté") << broken.error();
-  EXPECT_FALSE(shell.engine.engine.has_value());
+  EXPECT_FALSE(shell.engine.enginePid().has_value());
 
   auto recovered = engineAnalyze(shell, kStartFen, 2, 1);
   ASSERT_TRUE(recovered.ok()) << recovered.error();
-  EXPECT_NE(shell.engine.engine->pid(), first);
+  EXPECT_NE(*shell.engine.enginePid(), first);
 }
 
 TEST_F(RealEngine, ConcurrentRequestsShareOneProcessAndEachGetsItsOwnSearch) {
   ASSERT_TRUE(engineAnalyze(shell, kStartFen, 1, 1).ok());
-  const pid_t pid = shell.engine.engine->pid();
+  const pid_t pid = *shell.engine.enginePid();
   const std::string italian = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
   auto a = std::async(std::launch::async, [&] { return engineAnalyze(shell, kStartFen, 8, 2); });
   auto b = std::async(std::launch::async, [&] { return engineAnalyze(shell, italian, 8, 3); });
@@ -108,17 +108,17 @@ TEST_F(RealEngine, ConcurrentRequestsShareOneProcessAndEachGetsItsOwnSearch) {
   // Each answer holds only its own search: two lines for one, three for the other.
   EXPECT_FALSE(anyContains(asLines(ra.value()), " multipv 3 "));
   EXPECT_TRUE(anyContains(asLines(rb.value()), " multipv 3 "));
-  EXPECT_EQ(shell.engine.engine->pid(), pid);
+  EXPECT_EQ(*shell.engine.enginePid(), pid);
 }
 
 TEST_F(RealEngine, StopEndsTheProcessAndIsHarmlessWithoutOne) {
   ASSERT_TRUE(engineStop(shell).ok());
   ASSERT_TRUE(engineAnalyze(shell, kStartFen, 1, 1).ok());
-  const pid_t pid = shell.engine.engine->pid();
+  const pid_t pid = *shell.engine.enginePid();
   auto stopped = engineStop(shell);
   ASSERT_TRUE(stopped.ok());
   EXPECT_TRUE(stopped.value().is_null());
-  EXPECT_FALSE(shell.engine.engine.has_value());
+  EXPECT_FALSE(shell.engine.enginePid().has_value());
   EXPECT_FALSE(processExists(pid));
 }
 
@@ -188,7 +188,7 @@ TEST_F(FakeEngine, MissingExecutableIsReportedAndLookedUpAgainNextTime) {
   auto missing = engineAnalyze(shell, kStartFen, 1, 1);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "Stockfish introuvable (" + (scratch / "stockfish").string() + ") : No such file or directory");
-  EXPECT_FALSE(shell.engine.engine.has_value());
+  EXPECT_FALSE(shell.engine.enginePid().has_value());
 
   testing::installFakeEngine(scratch.path());
   EXPECT_TRUE(engineAnalyze(shell, kStartFen, 1, 1).ok());
@@ -200,7 +200,7 @@ TEST_F(FakeEngine, SilentEngineIsKilledAfterTheReplyTimeAndReplaced) {
   auto silent = engineAnalyze(shell, kStartFen, 1, 1);
   ASSERT_FALSE(silent.ok());
   EXPECT_EQ(silent.error(), "Stockfish ne répond plus");
-  EXPECT_FALSE(shell.engine.engine.has_value()) << "the lock must not stay held by a dead request";
+  EXPECT_FALSE(shell.engine.enginePid().has_value()) << "the lock must not stay held by a dead request";
 
   testing::installFakeEngine(scratch.path());
   auto next = engineAnalyze(shell, kStartFen, 1, 1);

@@ -17,6 +17,28 @@ set -u
 app=$1 out=$2 report=$3
 "$app" > "$out/app.log" 2>&1 &
 pid=$!
+# The page's four questions, each answered once its dialog shows: a picture of the first two,
+# then Return (OK) or Escape (Annuler).
+(
+  n=0
+  for key in Return Escape Return Return; do
+    n=$((n + 1)); dialog=""
+    for _ in $(seq 1 240); do
+      dialog=$(xdotool search --onlyvisible --name '^Pawnforge$' 2>/dev/null | head -1)
+      [ -n "$dialog" ] && break
+      sleep 0.5
+    done
+    [ -n "$dialog" ] || exit 0
+    sleep 0.5
+    xprop -id "$dialog" WM_NAME _NET_WM_NAME WM_TRANSIENT_FOR >> "$out/dialogs.txt" 2>&1
+    [ "$n" -le 2 ] && import -window root "$out/dialog-$n.png" 2>/dev/null
+    xdotool windowfocus --sync "$dialog" key "$key"
+    for _ in $(seq 1 40); do
+      xdotool search --onlyvisible --name '^Pawnforge$' 2>/dev/null | grep -qx "$dialog" || break
+      sleep 0.25
+    done
+  done
+) &
 for _ in $(seq 1 120); do
   [ -s "$report" ] && break
   kill -0 "$pid" 2>/dev/null || break
@@ -56,6 +78,8 @@ check "initial inner size is 1400 x 880" grep -q 'Width: 1400' "$out/window.txt"
 check "initial inner height is 880" grep -q 'Height: 880' "$out/window.txt"
 check "window has icons" grep -q '_NET_WM_ICON(CARDINAL)' "$out/window.txt"
 check "screenshot shows the dark page" grep -qx 'srgb(12,13,16)' "$out/page-pixel.txt"
+check "the page's questions open the shell's own dialogs titled Pawnforge" \
+  test "$(grep -c '^_NET_WM_NAME(UTF8_STRING) = "Pawnforge"$' "$out/dialogs.txt" 2>/dev/null)" = 4
 
 if [ -s "$report" ]; then
   # The chess core is embedded when the WebAssembly build ran before this executable was built.

@@ -2,9 +2,11 @@
 // the web root.
 #include <gtest/gtest.h>
 
+#include "server/served_page.h"
 #include "test_support.h"
 
 using namespace pawnforge::server::testing;
+using pawnforge::server::markServedPage;
 
 TEST(StaticFiles, ServedWithTypesAndCaching) {
   TestServer server;
@@ -32,7 +34,7 @@ TEST(StaticFiles, ServedWithTypesAndCaching) {
     EXPECT_EQ(answer.header("content-type"), c.type) << c.target;
     EXPECT_EQ(answer.header("cache-control"), c.cache) << c.target;
   }
-  EXPECT_EQ(request(server.port(), "GET", "/?room=AB12CD").body, readFile(server.web.root / "index.html"));
+  EXPECT_EQ(request(server.port(), "GET", "/?room=AB12CD").body, markServedPage(readFile(server.web.root / "index.html")));
   EXPECT_EQ(request(server.port(), "GET", "/pawnforge_core.wasm").body, readFile(server.web.root / "pawnforge_core.wasm"));
 
   auto head = request(server.port(), "HEAD", "/pawnforge_core.wasm");

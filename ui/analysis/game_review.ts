@@ -2,9 +2,7 @@
 // the core assembles the review; the Pawnforge server computes the same record as a fallback.
 import { core, unwrap } from '../core/core';
 import type { LineAnalysis } from '../core/types';
-import { endpoint } from '../bridge/runtime';
-import { localFirst, localLineAnalyser, readJsonObject, serverFetch } from '../bridge/service';
-import type { LineAnalyser } from './analyse_position';
+import { requestEngineWork, type LineAnalyser } from '../bridge/service';
 import { isServerGameReview } from './game_review_schema';
 import type { GameReview, ReviewHeaders } from './review_types';
 
@@ -32,34 +30,17 @@ export async function reviewGameLocally(analyser: LineAnalyser, pgn: string, onP
   return unwrap(core().assembleReview(plan, analyses));
 }
 
-function errorField(body: Record<string, unknown> | null): string | null {
-  if (!body || !('error' in body) || body.error == null) return null;
-  return typeof body.error === 'string' ? body.error : '';
-}
-
 /** Positions analysed so far out of all; a server review reports nothing until it answers. */
 export type ReviewProgress = (done: number, total: number) => void;
 
 /** The review of a game: the local engine first, the server when that fails (or in the web mirror). */
 export function requestGameReview(serverUrl: string, pgn: string, signal?: AbortSignal, onProgress?: ReviewProgress): Promise<GameReview> {
-  return localFirst(
-    () => reviewGameLocally((f, d, m) => localLineAnalyser(f, d, m, signal), pgn, onProgress),
-    async () => {
-      const response = await serverFetch(endpoint(serverUrl, '/api/engine/game-review'), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ pgn }),
-        signal,
-        timeoutMs: REVIEW_TIME_LIMIT_MS,
-      });
-      const fallback = `Erreur Game Review (${response.status})`;
-      // A body that is not a JSON object gives the French text, never a parser message.
-      const body = await readJsonObject(response);
-      const error = errorField(body);
-      if (!response.ok || error !== null) throw new Error(error || fallback);
-      // A review without its plies or summaries would write empty accuracies into a saved game.
-      if (!isServerGameReview(body)) throw new Error(fallback);
-      return body as unknown as GameReview;
-    },
-  );
+  return requestEngineWork<GameReview>(serverUrl, {
+    local: (analyser) => reviewGameLocally(analyser, pgn, onProgress),
+    path: '/api/engine/game-review',
+    body: { pgn },
+    timeoutMs: REVIEW_TIME_LIMIT_MS,
+    // A review without its plies or summaries would write empty accuracies into a saved game.
+    answer: (status) => ({ failure: `Erreur Game Review (${status})`, isValid: isServerGameReview, errorField: true }),
+  }, signal);
 }

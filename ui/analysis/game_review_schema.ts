@@ -1,6 +1,7 @@
 // What a server's review must hold before anything reads it: both side summaries (their accuracy
 // is written into the saved game) and the reviewed plies the review screen walks through.
 import Ajv from 'ajv';
+import { compiledOnFirstUse } from '../bridge/compiled_on_first_use';
 
 const count = { type: 'integer', minimum: 0 } as const;
 
@@ -46,4 +47,4 @@ const gameReviewSchema = {
   },
 } as const;
 
-export const isServerGameReview = new Ajv({ strict: false }).compile(gameReviewSchema);
+export const isServerGameReview = compiledOnFirstUse(() => new Ajv({ strict: false }).compile(gameReviewSchema));

@@ -9,12 +9,13 @@ import { SettingsScreen } from '../library/SettingsScreen';
 import type { SavedGame } from '../library/types';
 import { AnalysisScreen } from './analysis/AnalysisScreen';
 import { BoardFrameScreen } from './BoardFrame';
+import { BoardShellContext, type BoardShell } from './board_screen/board_shell';
 import { BotMatchScreen } from './bot_match/BotMatchScreen';
 import { Header } from './Header';
 import { HomeScreen } from './HomeScreen';
 import {
-  applyLibraryChange, askCoachQuestion, byokApiKey, coach, deleteGame, games, library, libraryNotice, openForReview, orientation, replaceGames,
-  resumeBotGame, roomCode, screen, serverUrl, settings, startBotGame, syncChessComGames, updateSettings,
+  applyLibraryChange, askCoachQuestion, byokApiKey, coach, deleteGame, games, library, libraryNotice, openForReview, orientation,
+  playerName, replaceGames, resumeBotGame, roomCode, screen, serverUrl, settings, startBotGame, syncChessComGames, updateSettings,
 } from './shell';
 import { core } from '../core/core';
 import './app.css';
@@ -127,14 +128,18 @@ function CurrentScreen() {
   }
 }
 
+const boardShell: BoardShell = { orientation, settings, serverUrl, playerName };
+
 export function App() {
   return (
-    <div class="app-shell" data-screen={screen.value}>
-      <Header />
-      <main class="app-main">
-        <Notices />
-        <CurrentScreen />
-      </main>
-    </div>
+    <BoardShellContext.Provider value={boardShell}>
+      <div class="app-shell" data-screen={screen.value}>
+        <Header />
+        <main class="app-main">
+          <Notices />
+          <CurrentScreen />
+        </main>
+      </div>
+    </BoardShellContext.Provider>
   );
 }

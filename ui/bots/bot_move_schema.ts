@@ -1,5 +1,6 @@
 // The part of a server's bot move the match reads: a move it can play and a line to show.
 import Ajv from 'ajv';
+import { compiledOnFirstUse } from '../bridge/compiled_on_first_use';
 
 const botMoveSchema = {
   type: 'object',
@@ -10,4 +11,4 @@ const botMoveSchema = {
   },
 } as const;
 
-export const isServerBotMove = new Ajv({ strict: false }).compile(botMoveSchema);
+export const isServerBotMove = compiledOnFirstUse(() => new Ajv({ strict: false }).compile(botMoveSchema));

@@ -1,9 +1,7 @@
 // The bot's move: the core's two steps around one search of the local engine, else the
 // Pawnforge server's bot endpoint.
-import type { LineAnalyser } from '../analysis/analyse_position';
 import { core, unwrap } from '../core/core';
-import { endpoint } from '../bridge/runtime';
-import { localFirst, localLineAnalyser, readJsonObject, SERVER_TIME_LIMITS, serverFetch } from '../bridge/service';
+import { requestEngineWork, SERVER_TIME_LIMITS, type LineAnalyser } from '../bridge/service';
 import { isServerBotMove } from './bot_move_schema';
 import type { BotConfig, BotMove, BotMoveRequest, UniformSource } from './types';
 
@@ -34,22 +32,11 @@ export function requestBotMove(
   signal?: AbortSignal,
 ): Promise<BotMove> {
   const request: BotMoveRequest = { fen, movesSan, bot };
-  return localFirst(
-    () => chooseBotMove((f, d, m) => localLineAnalyser(f, d, m, signal), request),
-    async () => {
-      const response = await serverFetch(endpoint(serverUrl, '/api/engine/bot-move'), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(request),
-        signal,
-        timeoutMs: SERVER_TIME_LIMITS.analysis,
-      });
-      const failure = `Erreur calcul Bot (${response.status})`;
-      if (!response.ok) throw new Error(failure);
-      // A body the match could not play fails like a server error, never as a move.
-      const body = await readJsonObject(response);
-      if (!isServerBotMove(body)) throw new Error(failure);
-      return body as unknown as BotMove;
-    },
-  );
+  return requestEngineWork<BotMove>(serverUrl, {
+    local: (analyser) => chooseBotMove(analyser, request),
+    path: '/api/engine/bot-move',
+    body: request,
+    timeoutMs: SERVER_TIME_LIMITS.analysis,
+    answer: (status) => ({ failure: `Erreur calcul Bot (${status})`, isValid: isServerBotMove, errorField: false }),
+  }, signal);
 }

@@ -26,14 +26,21 @@ export const SERVER_PORT = 4100;
 export const DESKTOP_SERVER_URL: string = __PAWNFORGE_SERVER_URL__;
 const WEB_MIRROR_LOCAL_SERVER = `http://127.0.0.1:${SERVER_PORT}`;
 
-/** The default server for a page loaded from `href` in the given runtime. */
-export function defaultServerUrlFor(href: string, desktop: boolean): string {
+/** The marker a Pawnforge server puts into the page it serves: its API is at the page's origin. */
+export const SERVED_BY_SERVER_META = 'meta[name="pawnforge-server"][content="same-origin"]';
+
+/**
+ * The default server for a page loaded from `href` in the given runtime. A web mirror served by a
+ * Pawnforge server talks to that server, on whatever port or behind whatever proxy it was reached.
+ */
+export function defaultServerUrlFor(href: string, desktop: boolean, servedByServer = false): string {
   let url: URL | null = null;
   try {
     url = new URL(href);
   } catch {
     url = null;
   }
+  if (servedByServer && !desktop && url && /^https?:$/.test(url.protocol)) return url.origin;
   const host = url?.hostname ?? '';
   if (host !== '' && host !== 'localhost' && host !== '127.0.0.1' && host !== SHELL_PAGE_HOST) {
     const scheme = url?.protocol === 'https:' ? 'https:' : 'http:';
@@ -44,9 +51,14 @@ export function defaultServerUrlFor(href: string, desktop: boolean): string {
   return desktop ? DESKTOP_SERVER_URL : WEB_MIRROR_LOCAL_SERVER;
 }
 
+/** Whether this page carries the mark of a Pawnforge server that served it. */
+function servedByPawnforgeServer(): boolean {
+  return typeof document !== 'undefined' && document.querySelector(SERVED_BY_SERVER_META) !== null;
+}
+
 /** The default Pawnforge server address, from the current page address. */
 export function defaultServerUrl(): string {
-  return defaultServerUrlFor(globalThis.location?.href ?? '', isDesktop);
+  return defaultServerUrlFor(globalThis.location?.href ?? '', isDesktop, servedByPawnforgeServer());
 }
 
 /** The WebSocket address of the room service of a server address. */

@@ -1,6 +1,7 @@
 // Shapes of the server's answers, checked before a caller reads them: a malformed answer fails
 // like a server error instead of breaking a screen later.
 import Ajv, { type JSONSchemaType, type ValidateFunction } from 'ajv';
+import { compiledOnFirstUse } from './compiled_on_first_use';
 
 const ajv = new Ajv({ allErrors: false, strict: false });
 
@@ -127,8 +128,8 @@ const scanReportSchema = {
   },
 } as const;
 
-function compile<T>(schema: object): ValidateFunction<T> {
-  return ajv.compile<T>(schema as JSONSchemaType<T>);
+function compile<T>(schema: object): (value: unknown) => value is T {
+  return compiledOnFirstUse(() => ajv.compile<T>(schema as JSONSchemaType<T>) as ValidateFunction<T>);
 }
 
 export const isAnalysisResult = compile(analysisResultSchema);

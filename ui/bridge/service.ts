@@ -1,14 +1,14 @@
 // The one client for engine work and the Pawnforge server: the installation's identity, every
 // server request, the local-first rule and position analyses.
-import { analysePosition } from '../analysis/analyse_position';
 import { core, unwrap } from '../core/core';
-import type { AnalysisRequest, AnalysisResult, LineAnalysis } from '../core/types';
+import type { LineAnalysis } from '../core/types';
 import { abortError, isAbortError, localEngineQueue } from './engine_queue';
 import { endpoint, invokeCommand, isDesktop } from './runtime';
-import { isAnalysisResult, isChessComProfile, isScanReport } from './schemas';
+import { isChessComProfile, isScanReport } from './schemas';
 import { readStored, writeStored } from './storage';
 
-export const APP_VERSION = '0.5.1';
+/** The application version, sent to the server and shown in the settings. */
+export const APP_VERSION: string = __PAWNFORGE_VERSION__;
 export const CLIENT_ID_KEY = 'pawnforge_client_v1';
 
 /** Time limits of server requests, in milliseconds. */
@@ -116,6 +116,9 @@ export async function localFirst<T>(local: () => Promise<T>, server: () => Promi
   }
 }
 
+/** Any engine, local or remote, answering one search as engine lines. */
+export type LineAnalyser = (fen: string, depth: number, multipv: number) => Promise<LineAnalysis>;
+
 /**
  * The local engine as a LineAnalyser. The FEN is read by the core first (an unusable one fails
  * here, so the server is asked) and the engine receives the core's own FEN text.
@@ -129,55 +132,70 @@ export async function localLineAnalyser(fen: string, depth: number, multipv: num
   return unwrap(core().parseUciInfoLines(normalized, lines));
 }
 
-/** A full analysis of one position: local engine first, else the server. */
-export function requestAnalysis(
-  serverUrl: string,
-  fen: string,
-  movesSan: string[] = [],
-  depth = 13,
-  multipv = 3,
-  signal?: AbortSignal,
-): Promise<AnalysisResult> {
-  const request: AnalysisRequest = { fen, depth, multipv, movesSan };
+/** How a server answer reports a failure, and what a usable body is. */
+export interface ServerAnswerRules {
+  /** The French text when the answer is a failure without its own text, or unusable. */
+  failure: string;
+  isValid: (body: unknown) => boolean;
+  /**
+   * Whether the body's `error` text is the failure's text (and fails even a success status);
+   * otherwise a failure status fails at once, without reading the body.
+   */
+  errorField: boolean;
+}
+
+/** The one reader of server answers: the checked body, or a failure with a French text. */
+export async function readServerAnswer<T>(response: Response, rules: ServerAnswerRules): Promise<T> {
+  if (!rules.errorField && !response.ok) throw new Error(rules.failure);
+  // A body that is not a JSON object gives the French text, never a parser message.
+  const body = await readJsonObject(response);
+  if (rules.errorField && (!response.ok || (body?.error ?? null) !== null)) {
+    const error = body?.error;
+    throw new Error(typeof error === 'string' && error !== '' ? error : rules.failure);
+  }
+  // A body the caller could not use fails like a server error, never as a result.
+  if (!rules.isValid(body)) throw new Error(rules.failure);
+  return body as T;
+}
+
+/** One piece of engine work: its computation with a line analyser, and its server endpoint. */
+export interface EngineWork<T> {
+  local: (analyser: LineAnalyser) => Promise<T>;
+  path: string;
+  body: unknown;
+  timeoutMs: number;
+  /** The answer's rules, given the response's status. */
+  answer: (status: number) => ServerAnswerRules;
+}
+
+/**
+ * Engine work, local first: on the desktop the computation with the local engine, else (or when
+ * it fails) the same request to the server's endpoint. The signal keeps a request the caller gave
+ * up on from reaching the engine, and cancels the server request.
+ */
+export function requestEngineWork<T>(serverUrl: string, work: EngineWork<T>, signal?: AbortSignal): Promise<T> {
   return localFirst(
-    // The signal only keeps a request the caller gave up on from reaching the engine.
-    () => analysePosition((f, d, m) => localLineAnalyser(f, d, m, signal), request),
+    () => work.local((fen, depth, multipv) => localLineAnalyser(fen, depth, multipv, signal)),
     async () => {
-      const response = await serverFetch(endpoint(serverUrl, '/api/engine/analyze'), {
+      const response = await serverFetch(endpoint(serverUrl, work.path), {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(request),
+        body: JSON.stringify(work.body),
         signal,
-        timeoutMs: SERVER_TIME_LIMITS.analysis,
+        timeoutMs: work.timeoutMs,
       });
-      const failure = `Erreur moteur Stockfish (${response.status})`;
-      if (!response.ok) throw new Error(failure);
-      const body = await readJsonObject(response);
-      if (!isAnalysisResult(body)) throw new Error(failure);
-      return body as unknown as AnalysisResult;
+      return readServerAnswer<T>(response, work.answer(response.status));
     },
   );
-}
-
-function errorText(body: Record<string, unknown> | null): string | null {
-  const error = body?.error;
-  if (error === undefined || error === null) return null;
-  return typeof error === 'string' && error !== '' ? error : null;
-}
-
-/** Fails with the server's `error` text, else the fallback; otherwise the checked body. */
-async function serverAnswer<T>(response: Response, fallback: string, isValid: (body: unknown) => boolean): Promise<T> {
-  const body = await readJsonObject(response);
-  if (!response.ok || (body && 'error' in body && body.error != null)) throw new Error(errorText(body) ?? fallback);
-  if (!isValid(body)) throw new Error(fallback);
-  return body as T;
 }
 
 /** A Chess.com player's profile and recent games, through the server. */
 export async function fetchChessComProfile(serverUrl: string, username: string, limit = 20): Promise<ChessComProfile> {
   const path = `/api/chesscom/profile/${encodeURIComponent(username.trim())}?limit=${encodeURIComponent(String(limit))}`;
   const response = await serverFetch(endpoint(serverUrl, path), { timeoutMs: SERVER_TIME_LIMITS.profile });
-  return serverAnswer<ChessComProfile>(response, `Profil Chess.com "${username}" introuvable.`, isChessComProfile);
+  return readServerAnswer<ChessComProfile>(response, {
+    failure: `Profil Chess.com "${username}" introuvable.`, isValid: isChessComProfile, errorField: true,
+  });
 }
 
 /** The server's scan of a Chess.com player's recent games. */
@@ -188,7 +206,9 @@ export async function scanChessComGames(serverUrl: string, username: string, max
     body: JSON.stringify({ username: username.trim(), maxGames }),
     timeoutMs: SERVER_TIME_LIMITS.scan,
   });
-  return serverAnswer<ScanReport>(response, 'Échec du scan des parties Chess.com.', isScanReport);
+  return readServerAnswer<ScanReport>(response, {
+    failure: 'Échec du scan des parties Chess.com.', isValid: isScanReport, errorField: true,
+  });
 }
 
 /** Whether the server answers its health check with a success and a JSON body, within 8 s. */

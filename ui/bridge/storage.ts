@@ -42,7 +42,8 @@ let draining: Promise<void> | null = null;
 /** Fills the desktop cache from the native store; never fails. */
 export async function preloadStore(): Promise<void> {
   if (!isDesktop) return;
-  for (const key of STORAGE_KEYS) {
+  // All four at once: each read is a round trip to a worker thread of the shell.
+  await Promise.all(STORAGE_KEYS.map(async (key) => {
     try {
       const text = await nativeStoreRead(key);
       if (typeof text === 'string' && text !== '') cache.set(key, text);
@@ -50,7 +51,7 @@ export async function preloadStore(): Promise<void> {
       unreadable.add(key);
       console.error(`Lecture impossible : ${key}`, error);
     }
-  }
+  }));
   if (unreadable.size > 0) storageNotice.value = UNREADABLE_DATA_NOTICE;
 }
 

@@ -23,10 +23,10 @@ export function GameCard({ game, onReview, onResume, onDelete }: Props) {
       <div class="game-main">
         <p class="game-players">
           <span class="disc white" />
-          <span class="player-name">{game.whiteName}</span>
+          <span class="player-name" title={game.whiteName}>{game.whiteName}</span>
           <span class="versus">contre</span>
           <span class="disc black" />
-          <span class="player-name">{game.blackName}</span>
+          <span class="player-name" title={game.blackName}>{game.blackName}</span>
         </p>
         <p class="game-meta">
           <span class="badge mode">{MODE_LABELS[game.mode] ?? game.mode}</span>

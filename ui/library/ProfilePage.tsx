@@ -2,7 +2,7 @@
 import { useState } from 'preact/hooks';
 import { Link, RefreshCw, Unlink } from 'lucide-preact';
 import { AvatarBadge, AvatarGlyph } from './AvatarBadge';
-import { AVATAR_COLORS, AVATAR_IDS, avatarColor, computeStats, ratingsLine, successRate } from './profile';
+import { AVATAR_COLORS, AVATAR_IDS, AVATAR_LABELS, avatarColor, computeStats, ratingsLine, successRate } from './profile';
 import { Switch } from './controls';
 import type { AppSettings, SavedGame } from './types';
 
@@ -77,7 +77,8 @@ export function ProfilePage({ settings, games, update, onSync }: Props) {
               {AVATAR_IDS.map((id) => (
                 <button
                   key={id}
-                  title={id}
+                  title={AVATAR_LABELS[id]}
+                  aria-label={AVATAR_LABELS[id]}
                   class={`avatar-choice ${settings.avatar === id ? 'selected' : ''}`}
                   style={{ background: colors.background, color: colors.glyph }}
                   onClick={() => update({ avatar: id })}
@@ -90,7 +91,8 @@ export function ProfilePage({ settings, games, update, onSync }: Props) {
               {AVATAR_COLORS.map((color) => (
                 <button
                   key={color.id}
-                  title={color.id}
+                  title={color.label}
+                  aria-label={color.label}
                   class={`color-choice ${settings.avatarColor === color.id ? 'selected' : ''}`}
                   style={{ background: color.background }}
                   onClick={() => update({ avatarColor: color.id })}

@@ -3,14 +3,29 @@ import { core } from '../core/core';
 import type { AppSettings, PlayerProfile, PlayerStats, SavedGame } from './types';
 
 export const AVATAR_IDS = ['knight', 'crown', 'shield', 'swords', 'flame', 'zap', 'rocket', 'star', 'ghost', 'cat'] as const;
+export type AvatarId = (typeof AVATAR_IDS)[number];
 
-export const AVATAR_COLORS: readonly { id: string; background: string; glyph: string }[] = [
-  { id: 'amber', background: '#f59e0b', glyph: '#09090b' },
-  { id: 'emerald', background: '#10b981', glyph: '#09090b' },
-  { id: 'sky', background: '#0ea5e9', glyph: '#09090b' },
-  { id: 'violet', background: '#8b5cf6', glyph: '#ffffff' },
-  { id: 'rose', background: '#f43f5e', glyph: '#ffffff' },
-  { id: 'slate', background: '#64748b', glyph: '#ffffff' },
+/** What the avatar choices say in their tooltips. */
+export const AVATAR_LABELS: Record<AvatarId, string> = {
+  knight: 'Cavalier',
+  crown: 'Couronne',
+  shield: 'Bouclier',
+  swords: 'Épées',
+  flame: 'Flamme',
+  zap: 'Éclair',
+  rocket: 'Fusée',
+  star: 'Étoile',
+  ghost: 'Fantôme',
+  cat: 'Chat',
+};
+
+export const AVATAR_COLORS: readonly { id: string; label: string; background: string; glyph: string }[] = [
+  { id: 'amber', label: 'Ambre', background: '#f59e0b', glyph: '#09090b' },
+  { id: 'emerald', label: 'Émeraude', background: '#10b981', glyph: '#09090b' },
+  { id: 'sky', label: 'Ciel', background: '#0ea5e9', glyph: '#09090b' },
+  { id: 'violet', label: 'Violet', background: '#8b5cf6', glyph: '#ffffff' },
+  { id: 'rose', label: 'Rose', background: '#f43f5e', glyph: '#ffffff' },
+  { id: 'slate', label: 'Ardoise', background: '#64748b', glyph: '#ffffff' },
 ];
 
 export function avatarColor(id: string) {

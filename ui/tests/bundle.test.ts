@@ -21,5 +21,8 @@ describe('page bundle', () => {
     const script = readFileSync(`${web}/assets/app.js`, 'utf8');
     expect(script).toContain('pawnforge_settings_v1');
     expect(script).not.toContain('pawnforge_probe_report_v1');
+    // The probe's start page and its styles stay in the test-only bundle.
+    expect(script).not.toContain('data-analysis-state');
+    expect(readFileSync(`${web}/assets/app.css`, 'utf8')).not.toContain('.engine-line');
   });
 });

@@ -89,6 +89,14 @@ describe('profile', () => {
     expect(empty.textContent).not.toContain('Réussite');
   });
 
+  it('the avatar and colour choices are named in French', async () => {
+    const { ProfilePage } = await import('../library/ProfilePage');
+    const root = mount(<ProfilePage settings={defaults} games={[]} update={noop} onSync={async () => 0} />);
+    const titles = (selector: string) => Array.from(root.querySelectorAll(selector), (b) => b.getAttribute('title'));
+    expect(titles('.avatar-choice')).toEqual(['Cavalier', 'Couronne', 'Bouclier', 'Épées', 'Flamme', 'Éclair', 'Fusée', 'Étoile', 'Fantôme', 'Chat']);
+    expect(titles('.color-choice')).toEqual(['Ambre', 'Émeraude', 'Ciel', 'Violet', 'Rose', 'Ardoise']);
+  });
+
   it('the public card: a dash for a missing rating; closes on the backdrop, not inside', async () => {
     const { ProfileCard } = await import('../library/ProfileCard');
     let closed = 0;

@@ -2,7 +2,7 @@
 // Server addresses, command invocation, event channels and resource handles.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, installShell, removeShell } from './support/fake_shell';
-import { DESKTOP_SERVER_URL, EventChannel, ResourceHandle, defaultServerUrlFor, roomSocketUrl } from '../bridge/runtime';
+import { DESKTOP_SERVER_URL, EventChannel, ResourceHandle, defaultServerUrl, defaultServerUrlFor, roomSocketUrl } from '../bridge/runtime';
 
 afterEach(() => {
   removeShell();
@@ -23,6 +23,33 @@ describe('server addresses', () => {
       ['', true, DESKTOP_SERVER_URL],
     ];
     for (const [href, desktop, expected] of cases) expect(defaultServerUrlFor(href, desktop), href).toBe(expected);
+  });
+
+  it('a page served by a Pawnforge server talks to its own origin, except on the desktop', () => {
+    const cases: Array<[string, boolean, string]> = [
+      ['http://127.0.0.1:4200/', false, 'http://127.0.0.1:4200'],
+      ['http://localhost:8080/?room=PF-1234', false, 'http://localhost:8080'],
+      ['https://chess.example.org/pawnforge/', false, 'https://chess.example.org'],
+      ['http://[::1]:9000/', false, 'http://[::1]:9000'],
+      ['pawnforge://localhost/index.html', true, DESKTOP_SERVER_URL],
+      ['https://chess.example.org/', true, 'https://chess.example.org:4100'],
+      ['file:///home/user/index.html', false, 'http://127.0.0.1:4100'],
+    ];
+    for (const [href, desktop, expected] of cases) expect(defaultServerUrlFor(href, desktop, true), href).toBe(expected);
+  });
+
+  it('defaultServerUrl reads the server\'s mark from the page', () => {
+    expect(location.hostname).toBe('localhost');
+    expect(defaultServerUrl()).toBe('http://127.0.0.1:4100');
+    const meta = document.createElement('meta');
+    meta.name = 'pawnforge-server';
+    meta.content = 'same-origin';
+    document.head.append(meta);
+    try {
+      expect(defaultServerUrl()).toBe(location.origin);
+    } finally {
+      meta.remove();
+    }
   });
 
   it('roomSocketUrl turns a server address into its room service address', () => {

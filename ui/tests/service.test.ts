@@ -7,6 +7,7 @@ import { startFreshPage } from './support/core';
 import { json, text, useStandInServer } from './support/http_server';
 
 type Service = typeof import('../bridge/service');
+type Analysis = typeof import('../analysis/analyse_position');
 type StorageModule = typeof import('../bridge/storage');
 
 const afterE4 = 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1';
@@ -19,9 +20,13 @@ const engineLines = [
 
 const server = useStandInServer();
 
-async function freshPage(): Promise<{ service: Service; storage: StorageModule }> {
+async function freshPage(): Promise<{ service: Service; storage: StorageModule; analysis: Analysis }> {
   await startFreshPage();
-  return { service: await import('../bridge/service'), storage: await import('../bridge/storage') };
+  return {
+    service: await import('../bridge/service'),
+    storage: await import('../bridge/storage'),
+    analysis: await import('../analysis/analyse_position'),
+  };
 }
 
 function serverAnalysis(fen: string) {
@@ -101,8 +106,8 @@ describe('requestAnalysis', () => {
     const shell = new FakeShell();
     shell.engine = async () => engineLines;
     installShell(shell);
-    const { service } = await freshPage();
-    const result = await service.requestAnalysis(server.url, afterE4Odd, ['e4'], 12, 2);
+    const { analysis } = await freshPage();
+    const result = await analysis.requestAnalysis(server.url, afterE4Odd, ['e4'], 12, 2);
     const analyze = shell.calls.find((c) => c.command === 'engine_analyze');
     // The core's own FEN text: six fields, en-passant square only when a capture is possible.
     expect(analyze?.args).toEqual({ fen: afterE4.replace(' e3 ', ' - '), depth: 12, multipv: 2 });
@@ -117,12 +122,12 @@ describe('requestAnalysis', () => {
   it('desktop: an engine failure or an unreadable FEN goes to the server', async () => {
     const shell = new FakeShell();
     installShell(shell);
-    const { service } = await freshPage();
+    const { analysis } = await freshPage();
     server.answer = (r, res) => json(res, 200, serverAnalysis(JSON.parse(r.body).fen));
-    const viaServer = await service.requestAnalysis(server.url, afterE4);
+    const viaServer = await analysis.requestAnalysis(server.url, afterE4);
     expect(viaServer.evalCpWhite).toBe(25);
     expect(JSON.parse(server.requests[0].body)).toEqual({ fen: afterE4, depth: 13, multipv: 3, movesSan: [] });
-    await service.requestAnalysis(server.url, 'not a fen');
+    await analysis.requestAnalysis(server.url, 'not a fen');
     expect(shell.calls.filter((c) => c.command === 'engine_analyze')).toHaveLength(1);
     expect(console.warn).toHaveBeenCalledTimes(2);
   });
@@ -132,10 +137,10 @@ describe('requestAnalysis', () => {
     let finishFirst: (lines: string[]) => void = () => {};
     shell.engine = () => new Promise((resolve) => (finishFirst = resolve));
     installShell(shell);
-    const { service } = await freshPage();
-    const first = service.requestAnalysis(server.url, afterE4);
+    const { analysis } = await freshPage();
+    const first = analysis.requestAnalysis(server.url, afterE4);
     const controller = new AbortController();
-    const second = service.requestAnalysis(server.url, afterE4, [], 13, 3, controller.signal);
+    const second = analysis.requestAnalysis(server.url, afterE4, [], 13, 3, controller.signal);
     controller.abort();
     await new Promise((resolve) => setTimeout(resolve, 0));
     finishFirst(engineLines);
@@ -146,9 +151,9 @@ describe('requestAnalysis', () => {
   });
 
   it('web mirror: server answers and their failures', async () => {
-    const { service } = await freshPage();
+    const { analysis } = await freshPage();
     server.answer = (r, res) => json(res, 200, serverAnalysis(JSON.parse(r.body).fen));
-    await expect(service.requestAnalysis(server.url + '/', afterE4, ['e4'])).resolves.toMatchObject({ fen: afterE4, evalCpWhite: 25 });
+    await expect(analysis.requestAnalysis(server.url + '/', afterE4, ['e4'])).resolves.toMatchObject({ fen: afterE4, evalCpWhite: 25 });
     expect(server.requests[0].url).toBe('/api/engine/analyze');
     expect(server.requests[0].headers['content-type']).toBe('application/json');
 
@@ -159,7 +164,7 @@ describe('requestAnalysis', () => {
     ];
     for (const [answer, message] of failures) {
       server.answer = (_r, res) => answer(res);
-      await expect(service.requestAnalysis(server.url, afterE4)).rejects.toThrow(message);
+      await expect(analysis.requestAnalysis(server.url, afterE4)).rejects.toThrow(message);
     }
   });
 });

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-// The start page end to end in the page: engine lines through the real core into French words.
+// The desktop page check's start page in the page: engine lines through the real core into French words.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, installShell, removeShell } from './support/fake_shell';
 import { installRealCore } from './support/core';
@@ -10,7 +10,7 @@ async function mountStartPage(): Promise<HTMLElement> {
   const { preloadStore } = await import('../bridge/storage');
   await preloadStore();
   const { render, h } = await import('preact');
-  const { StartPage } = await import('../app/StartPage');
+  const { StartPage } = await import('./desktop/page_probe/StartPage');
   const host = document.createElement('div');
   document.body.append(host);
   render(h(StartPage, {}), host);

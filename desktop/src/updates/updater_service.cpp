@@ -145,7 +145,7 @@ ServiceOutcome UpdaterService::install(uint32_t updateRid, uint32_t bytesRid, En
   {
     std::lock_guard lock(engine.mutex);
     engine.updating = true;
-    engine.engine.reset();
+    engine.pool.reset();
   }
   auto installed = installVersion(*config_.install, package.file, manifest.version);
   if (!installed) {

@@ -5,7 +5,7 @@
 import { batch, signal, type Signal } from '@preact/signals';
 import { core } from '../../core/core';
 import type { AnalysisResult, Color } from '../../core/types';
-import { requestAnalysis } from '../../bridge/service';
+import { requestAnalysis } from '../../analysis/analyse_position';
 import { requestGameReview } from '../../analysis/game_review';
 import { matchedMove, nextErrorPly } from '../../analysis/review_model';
 import type { GameReview } from '../../analysis/review_types';

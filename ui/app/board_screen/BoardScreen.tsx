@@ -1,11 +1,12 @@
 // The three board screens of the shell around one layout: what the board is given on each draw,
-// where its moves go, the player bars, the evaluation bar and the continuous analysis. Screens
-// whose game lives elsewhere (the bot match, the room) show their start until they are wired in.
+// where its moves go, the player bars, the evaluation bar and the continuous analysis. A screen
+// whose game lives elsewhere (the bot match) hands its game in as a source; the room's screen
+// shows a game at its start until the room client brings its own.
 import type { ComponentChildren } from 'preact';
 import { useEffect } from 'preact/hooks';
 import type { Color } from '../../core/types';
 import type { GameTree } from '../../library/board/chess_core';
-import { orientation, playerName, serverUrl, settings } from '../shell';
+import { useBoardShell } from './board_shell';
 import { BoardScreenLayout } from './BoardScreenLayout';
 import { MoveList } from './MoveList';
 import { materialOf, sideMaterial } from './material';
@@ -47,8 +48,7 @@ const EMPTY_MOVES: Record<BoardScreenId, string> = {
 };
 
 function shownTree(screen: BoardScreenId): GameTree {
-  // The bot game and the room bring their own trees with their issues; until then the bot and
-  // online screens show a game at its start.
+  // Without a source (no bot match yet, the room) the screen shows a game at its start.
   return screen === 'analysis' ? analysisTree() : emptyRoomTree();
 }
 
@@ -70,6 +70,7 @@ function plainBars(game: ShownGame): Record<Color, BarInputs> {
 }
 
 export function BoardScreen({ screen, title, source, children }: BoardScreenProps) {
+  const { orientation, playerName, serverUrl, settings } = useBoardShell();
   void treeVersion.value;
   void playerName.value;
   const tree = source?.tree ?? shownTree(screen);

@@ -4,7 +4,7 @@
 import { signal } from '@preact/signals';
 import { core } from '../../core/core';
 import type { AnalysisResult, Evaluation } from '../../core/types';
-import { requestAnalysis } from '../../bridge/service';
+import { requestAnalysis } from '../../analysis/analyse_position';
 import { boardCore, type GameTree } from '../../library/board/chess_core';
 import { PositionAnalysis } from './position_analysis';
 

@@ -132,8 +132,8 @@ describe('web mirror', () => {
     await page.locator('.time-grid button', { hasText: 'Rapide 10+0' }).click();
     await page.click('button[title="Mon profil"]');
     await page.locator('label.column', { hasText: 'Pseudo' }).locator('input').fill('Zoé');
-    await page.click('.avatar-choice[title=rocket]');
-    await page.click('.color-choice[title=violet]');
+    await page.click('.avatar-choice[title="Fusée"]');
+    await page.click('.color-choice[title="Violet"]');
     await page.locator('label.column', { hasText: 'Présentation' }).locator('input').fill('Joueuse de club');
     await page.locator('label.column', { hasText: 'Ouverture préférée' }).locator('input').fill('Sicilienne');
 

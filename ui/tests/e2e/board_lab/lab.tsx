@@ -7,7 +7,7 @@ import { signal } from '@preact/signals';
 import '../../../styles.css';
 import { loadCore } from '../../../core/core';
 import type { AnalysisResult, Color, Evaluation } from '../../../core/types';
-import { requestAnalysis } from '../../../bridge/service';
+import { requestAnalysis } from '../../../analysis/analyse_position';
 import { isDesktop } from '../../../bridge/runtime';
 import { reportToDesktopStore } from './desktop_report';
 import { boardCore, type GameTree } from '../../../library/board/chess_core';

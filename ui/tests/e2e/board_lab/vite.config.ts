@@ -3,6 +3,7 @@
 import { defineConfig, type Plugin } from 'vite';
 import { copyFileSync, existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { pawnforgeVersion } from '../../../build_version';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
@@ -25,7 +26,10 @@ export default defineConfig({
   base: './',
   publicDir: false,
   plugins: [copyCore()],
-  define: { __PAWNFORGE_SERVER_URL__: JSON.stringify('http://127.0.0.1:4100') },
+  define: {
+    __PAWNFORGE_SERVER_URL__: JSON.stringify('http://127.0.0.1:4100'),
+    __PAWNFORGE_VERSION__: JSON.stringify(pawnforgeVersion()),
+  },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   build: {
     outDir: here('../../../../build/board-lab'),

@@ -1,6 +1,7 @@
-// Start page of the desktop shell: shows that the application answers, and runs every native
-// command on demand ("Tout vérifier"). When the key pawnforge_selftest_v1 holds a request, it
-// runs the checks at once and stores what it observed under pawnforge_selftest_result_v1.
+// The desktop shell's check page (test-only: the window check embeds it in place of the product
+// page). Shows that the shell answers and runs every native command on demand ("Tout vérifier").
+// When the key pawnforge_selftest_v1 holds a request, it runs the checks at once and stores what
+// it observed under pawnforge_selftest_result_v1.
 
 const bridge = window.__PAWNFORGE__;
 const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
@@ -113,6 +114,16 @@ async function runRefusals() {
   };
 }
 
+// The page's questions, answered in turn by the window check (OK, Annuler, OK, OK).
+function askQuestions() {
+  const answers = {};
+  answers.alert = window.alert('Sauvegarde enregistrée.') ?? null;
+  answers.abandon = window.confirm('Abandonner la partie ?');
+  answers.delete = window.confirm('Supprimer cette partie ?');
+  answers.name = window.prompt('Ton pseudo ?', 'Zoé');
+  return answers;
+}
+
 async function selfTest() {
   const report = {
     marker: typeof bridge.invoke,
@@ -127,6 +138,7 @@ async function selfTest() {
     core: await loadCoreModule(),
     commands: await runChecks(),
     refusals: await runRefusals(),
+    dialogs: askQuestions(),
   };
   const written = await call('store_write', { key: SELFTEST_RESULT_KEY, contents: JSON.stringify(report) });
   if (!written.ok) console.error(`Écriture impossible : ${SELFTEST_RESULT_KEY}`);

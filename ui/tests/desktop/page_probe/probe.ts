@@ -1,8 +1,8 @@
-// Built only into the probe bundle of the desktop window check (vite --mode probe), never into the
-// product: once the start page shows the engine's evaluation, it records what the page read from
-// the native store and what it shows, and writes that report through the storage layer.
-import { readStored, storeWritesSettled, writeStored } from '../bridge/storage';
-import { getClientId } from '../bridge/service';
+// The desktop page check's probe (test-only): once its page shows the engine's evaluation, it
+// records what the page read from the native store and what it shows, and writes that report
+// through the storage layer.
+import { readStored, storeWritesSettled, writeStored } from '../../../bridge/storage';
+import { getClientId } from '../../../bridge/service';
 
 export const PROBE_REPORT_KEY = 'pawnforge_probe_report_v1';
 const WAIT_LIMIT_MS = 120000;

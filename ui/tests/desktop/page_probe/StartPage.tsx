@@ -1,16 +1,19 @@
-// The start page: analyses the start position with the engine (local first) and says it in French.
+// The probe's page (test-only): analyses the start position with the engine (local first) and
+// says it in French, beside the real board view.
 import { useEffect } from 'preact/hooks';
-import { EvalBar } from '../analysis/EvalBar';
-import { evalBarLabel } from '../analysis/eval_bar_model';
-import { core } from '../core/core';
-import type { EngineLine } from '../core/types';
-import { isDesktop } from '../bridge/runtime';
-import { APP_VERSION } from '../bridge/service';
-import { storageNotice } from '../bridge/storage';
-import { MiniBoard } from './MiniBoard';
+import { EvalBar } from '../../../analysis/EvalBar';
+import { evalBarLabel } from '../../../analysis/eval_bar_model';
+import { core } from '../../../core/core';
+import type { EngineLine } from '../../../core/types';
+import { isDesktop } from '../../../bridge/runtime';
+import { APP_VERSION } from '../../../bridge/service';
+import { storageNotice } from '../../../bridge/storage';
+import { BoardView } from '../../../library/board/BoardView';
 import {
   START_DEPTH, analyseStartPosition, analysis, analysisError, analysisState, refreshServerHealth, serverOnline, shownEvaluation,
 } from './start_state';
+
+const BOARD_PX = 480;
 
 function EngineLineRow({ fen, line }: { fen: string; line: EngineLine }) {
   const pawnforge = core();
@@ -74,7 +77,11 @@ export function StartPage() {
         <section class="card board-card">
           <div class="board-row">
             <EvalBar {...evaluation} orientation="white" />
-            <MiniBoard fen={fen} />
+            <BoardView
+              fen={fen} turnColor="white" movableColor="none" orientation="white" dests={{}} lastMove={null}
+              check={false} theme="classic_wood" coordinates showDests={false} highlightLastMove={false}
+              animationMs={0} autoQueen={false} shapes={[]} size={BOARD_PX} onMove={() => {}}
+            />
           </div>
         </section>
 

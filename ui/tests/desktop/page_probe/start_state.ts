@@ -1,10 +1,11 @@
-// State of the start page: the analysis of the start position and the server's health.
+// State of the probe's page: the analysis of the start position and the server's health.
 import { signal } from '@preact/signals';
-import { core } from '../core/core';
-import type { AnalysisResult, Evaluation } from '../core/types';
-import { defaultServerUrl } from '../bridge/runtime';
-import { checkServerHealth, requestAnalysis } from '../bridge/service';
-import { readStored } from '../bridge/storage';
+import { core } from '../../../core/core';
+import type { AnalysisResult, Evaluation } from '../../../core/types';
+import { defaultServerUrl } from '../../../bridge/runtime';
+import { requestAnalysis } from '../../../analysis/analyse_position';
+import { checkServerHealth } from '../../../bridge/service';
+import { readStored } from '../../../bridge/storage';
 
 export type AnalysisState = 'idle' | 'running' | 'done' | 'failed';
 
