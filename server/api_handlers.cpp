@@ -5,6 +5,7 @@
 #include "analysis/evaluation.h"
 #include "analysis/review.h"
 #include "bots/bot_move.h"
+#include "chess/pgn.h"
 #include "native/review_runner.h"
 #include "server/api_error.h"
 #include "server/api_validation.h"
@@ -115,8 +116,12 @@ void handleGameReview(EngineService& engines, const ApiCaller& caller, const std
   if (!pgn) return reply(errorAnswer(pgn.error().status, pgn.error().message));
   auto plan = analysis::planReview(*pgn);
   if (!plan) return reply(errorAnswer(422, plan.error()));
-  // A text whose first move already does not apply is no game to review.
-  if (plan->plies.empty()) return reply(errorAnswer(422, kNoPlayableMove));
+  // Moves written but none playable (the first does not apply) is no game to review; a text
+  // with no move at all is reviewed as the empty game it is.
+  if (plan->plies.empty()) {
+    const auto games = chess::readPgnGames(*pgn, 1);
+    if (!games.empty() && !games.front().moves.empty()) return reply(errorAnswer(422, kNoPlayableMove));
+  }
   const unsigned cost = static_cast<unsigned>(plan->fens.size()) * searchCost(analysis::kReviewDepth, 1);
   const std::size_t width = engines.budget().clientEngines;
   queue(engines, caller, cost, width, reply,

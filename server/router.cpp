@@ -157,9 +157,6 @@ void route(SharedState& state, Request request, const ClientConnection& connecti
   if (!state.hosts.allows(req[http::field::host], version)) return finish(jsonError(403, kForbiddenHost, version));
   if (!path.starts_with("/api/")) return finish(serveFile(state, req));
   if (req.method() == http::verb::options) return finish(preflight(state, req));
-  // A cross-site form or text/plain POST needs no preflight; JSON does, which CORS then judges.
-  if (req.method() == http::verb::post && !isJson(req[http::field::content_type]))
-    return finish(jsonError(415, kJsonRequired, version));
 
   const std::string client = clientAddress(connection.remoteAddress, req["X-Forwarded-For"], state.config.trustedProxy);
   if (!state.limiter.admit(client)) {
@@ -175,6 +172,8 @@ void route(SharedState& state, Request request, const ClientConnection& connecti
   for (const auto& api : kEngineRoutes) {
     if (path != api.path) continue;
     if (req.method() != api.method) return finish(methodNotAllowed(req, "POST"));
+    // A cross-site form or text/plain POST needs no preflight; JSON does, which CORS then judges.
+    if (!isJson(req[http::field::content_type])) return finish(jsonError(415, kJsonRequired, version));
     auto reply = [finish, version](ApiAnswer answer) {
       auto response = jsonResponse(answer.status, answer.body, version);
       if (answer.retryAfter.count() > 0) setRetryAfter(response, answer.retryAfter);

@@ -32,7 +32,9 @@ TEST(StaticFiles, ServedWithTypesAndCaching) {
     EXPECT_EQ(answer.header("content-type"), c.type) << c.target;
     EXPECT_EQ(answer.header("cache-control"), c.cache) << c.target;
   }
-  EXPECT_EQ(request(server.port(), "GET", "/?room=AB12CD").body, readFile(server.web.root / "index.html"));
+  // The page is marked as served by a Pawnforge server, in its head.
+  EXPECT_EQ(request(server.port(), "GET", "/?room=AB12CD").body,
+            "<!doctype html><head><meta name=\"pawnforge-server\" content=\"same-origin\"><title>Pawnforge</title>");
   EXPECT_EQ(request(server.port(), "GET", "/pawnforge_core.wasm").body, readFile(server.web.root / "pawnforge_core.wasm"));
 
   auto head = request(server.port(), "HEAD", "/pawnforge_core.wasm");
@@ -66,5 +68,8 @@ TEST(StaticFiles, NothingOutsideTheRootAndNoListings) {
     auto answer = request(server.port(), "GET", c.target);
     EXPECT_EQ(answer.status, c.status) << c.target;
     EXPECT_EQ(answer.body.find("secret"), std::string::npos) << c.target;
+    if (c.status == 403) {
+      EXPECT_EQ(answer.json()["error"], "Accès refusé.") << c.target;
+    }
   }
 }
