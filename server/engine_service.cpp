@@ -40,7 +40,10 @@ AdmissionResult EngineService::submit(EngineJob job) {
     const unsigned outstanding = client.work;
     return {Admission::ClientBusy, retryAfter(outstanding)};
   }
-  if (waitingJobs_ >= budget_.maxQueued && busyEngines_ + job.engines > pool_.size()) {
+  // The bound is on jobs that wait: one that can start at once never counts against it.
+  const bool startsNow = turns_.empty() && busyEngines_ + job.engines <= pool_.size() &&
+                         client.engines + job.engines <= budget_.clientEngines;
+  if (waitingJobs_ >= budget_.maxQueued && !startsNow) {
     forgetIfIdle(job.client);
     return {Admission::QueueFull, retryAfter(static_cast<unsigned>(waitingJobs_) * searchCost(13, 3))};
   }
