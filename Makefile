@@ -39,8 +39,10 @@ native: bootstrap wasm ui $(NATIVE)/build.ninja
 $(WASM)/build.ninja: | bootstrap
 	@emcmake cmake -S wasm -B $(WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 
+# The core's module lands in build/web/; its compressed copies for the server are refreshed with it.
 wasm: bootstrap $(WASM)/build.ninja
 	@cmake --build $(WASM)
+	@node scripts/compress-web.mjs $(BUILD)/web
 
 # The page (Vite) beside the core's module in build/web/, the probe bundle of the desktop
 # window check in build/web-probe/ and the test-only board lab in build/board-lab/ (never in the
@@ -48,7 +50,7 @@ wasm: bootstrap $(WASM)/build.ninja
 BOARD_LAB := $(BUILD)/board-lab/index.html
 ui: bootstrap $(BUILD)/web/index.html $(BUILD)/web-probe/index.html $(BOARD_LAB)
 
-$(BUILD)/web/index.html: $(UI_SOURCES) | bootstrap
+$(BUILD)/web/index.html: $(UI_SOURCES) $(wildcard ui/tests/desktop/*_probe/*) | bootstrap
 	@npm run --silent build:ui
 
 $(BUILD)/web-probe/index.html: $(UI_SOURCES) | bootstrap

@@ -20,6 +20,8 @@ TEST(StaticFiles, ServedWithTypesAndCaching) {
            Case{"/index.html", "text/html; charset=utf-8", "no-cache"},
            Case{"/assets/app-3f9a1c2b.js", "text/javascript; charset=utf-8", "public, max-age=31536000, immutable"},
            Case{"/assets/app.css", "text/css; charset=utf-8", "no-cache"},
+           // A hexadecimal hash may hold no digit.
+           Case{"/assets/app-deadbeef.css", "text/css; charset=utf-8", "public, max-age=31536000, immutable"},
            Case{"/pawnforge_core.mjs", "text/javascript; charset=utf-8", "no-cache"},
            Case{"/pawnforge_core.wasm", "application/wasm", "no-cache"},
            Case{"/icons/icon.png", "image/png", "no-cache"},

@@ -28,6 +28,7 @@ WebRoot::WebRoot() {
   write(root / "index.html", "<!doctype html><head><title>Pawnforge</title>");
   write(root / "assets" / "app-3f9a1c2b.js", "export const x = 1;");
   write(root / "assets" / "app.css", "body{}");
+  write(root / "assets" / "app-deadbeef.css", "body{}");
   write(root / "pawnforge_core.mjs", "export default 1;");
   write(root / "pawnforge_core.wasm", std::string("\0asm\1\0\0\0", 8));
   write(root / "icons" / "icon.png", "\x89PNG");
