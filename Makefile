@@ -40,8 +40,10 @@ native: bootstrap wasm ui $(NATIVE)/build.ninja
 $(WASM)/build.ninja: | bootstrap
 	@emcmake cmake -S wasm -B $(WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 
+# The core's module lands in build/web/; its compressed copies for the server are refreshed with it.
 wasm: bootstrap $(WASM)/build.ninja
 	@cmake --build $(WASM)
+	@node scripts/compress-web.mjs $(BUILD)/web
 
 # The page (Vite) beside the core's module in build/web/, and two test-only pages (never in the
 # product bundle): the desktop page check's probe in build/web-probe/ and the board lab in
@@ -50,7 +52,7 @@ BOARD_LAB := $(BUILD)/board-lab/index.html
 PAGE_PROBE := $(BUILD)/web-probe/index.html
 ui: bootstrap $(BUILD)/web/index.html $(PAGE_PROBE) $(BOARD_LAB)
 
-$(BUILD)/web/index.html: $(UI_SOURCES) | bootstrap
+$(BUILD)/web/index.html: $(UI_SOURCES) $(wildcard ui/tests/desktop/*_probe/*) | bootstrap
 	@npm run --silent build:ui
 
 $(PAGE_PROBE): $(UI_SOURCES) $(wildcard ui/tests/desktop/page_probe/*) | bootstrap

@@ -1,9 +1,12 @@
-// Load on pawnforge-server's /api/engine/analyze: throughput with 2 engines against 1, and the
-// latency (p50, p99) at depth 12 under 8 concurrent clients. Each server is started here on a
-// free loopback port and stopped afterwards; every request asks for a different position so
-// no engine answers from an earlier search's hash.
+// Load on pawnforge-server's /api/engine/analyze: throughput with 2 engines against 1, the
+// latency (p50, p99) at depth 12 under 8 concurrent clients, and a polite client's latency while
+// a greedy client keeps its own budget full. Each server is started here on a free loopback port
+// and stopped afterwards; every request asks for a different position so no engine answers from
+// an earlier search's hash. Each load client connects from its own loopback address (127.0.0.x),
+// as distinct clients do: the server shares its engines out by address.
 // usage: node bench/server_load.mjs SERVER WEB_DIR
 import { spawn } from 'node:child_process';
+import { request } from 'node:http';
 import { createInterface } from 'node:readline';
 import { Chess } from 'chess.js';
 import { figureLine } from './timing.mjs';
@@ -33,7 +36,7 @@ function positions(count, seed) {
 
 function startServer(engines) {
   const child = spawn(serverPath, ['--port', '0', '--engines', String(engines), '--rate-limit', '0', '--queue', '64',
-    '--web', webDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+    '--client-connections', '64', '--web', webDir], { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     createInterface({ input: child.stdout }).once('line', (line) => {
       const match = line.match(/http:\/\/[^ ]+/);
@@ -44,15 +47,30 @@ function startServer(engines) {
   });
 }
 
-async function analyze(url, fen, depth, multipv) {
-  const start = process.hrtime.bigint();
-  const response = await fetch(`${url}/api/engine/analyze`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', 'X-PF-Client': 'bench', 'X-PF-Version': '0.5.1' },
-    body: JSON.stringify({ fen, depth, multipv }),
+// One POST from `from`; its status, its Retry-After and its JSON body.
+function post(url, path, body, from) {
+  return new Promise((resolve, reject) => {
+    const text = JSON.stringify(body);
+    const call = request(`${url}${path}`, {
+      method: 'POST',
+      localAddress: from,
+      agent: false,
+      headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text), 'X-PF-Version': '0.5.1' },
+    }, (response) => {
+      let data = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk) => (data += chunk));
+      response.on('end', () => resolve({ status: response.statusCode, retryAfter: Number(response.headers['retry-after'] ?? 0), body: data }));
+    });
+    call.once('error', reject);
+    call.end(text);
   });
-  const body = await response.json();
-  if (response.status !== 200) throw new Error(`analyze ${response.status}: ${JSON.stringify(body)}`);
+}
+
+async function analyze(url, fen, depth, multipv, from = '127.0.0.1') {
+  const start = process.hrtime.bigint();
+  const answer = await post(url, '/api/engine/analyze', { fen, depth, multipv }, from);
+  if (answer.status !== 200) throw new Error(`analyze ${answer.status}: ${answer.body}`);
   return Number(process.hrtime.bigint() - start) / 1e9;
 }
 
@@ -61,8 +79,9 @@ async function drive(url, fens, clients, depth, multipv) {
   let next = 0;
   const latencies = [];
   const start = process.hrtime.bigint();
-  await Promise.all(Array.from({ length: clients }, async () => {
-    while (next < fens.length) latencies.push(await analyze(url, fens[next++], depth, multipv));
+  await Promise.all(Array.from({ length: clients }, async (_, client) => {
+    const from = `127.0.0.${10 + client}`;
+    while (next < fens.length) latencies.push(await analyze(url, fens[next++], depth, multipv, from));
   }));
   return { seconds: Number(process.hrtime.bigint() - start) / 1e9, latencies };
 }
@@ -102,3 +121,41 @@ const sorted = latency.latencies.sort((a, b) => a - b);
 console.log(`server analyze latency (depth ${latencyDepth}, multipv 3, 8 clients, 2 engines, ${sorted.length} requests): ` +
   `p50 ${(percentile(sorted, 50) * 1000).toFixed(0)} ms, p99 ${(percentile(sorted, 99) * 1000).toFixed(0)} ms, ` +
   `${(sorted.length / latency.seconds).toFixed(2)} requests/s`);
+
+// Fairness: the polite client (one analysis at a time, the page's everyday depth) on an idle
+// server, then while a greedy client keeps 8 deep 6-line searches asked at all times, asking again
+// as soon as it is told to wait. Both on 2 engines, each client holding one at most.
+const politeFens = positions(40, 3);
+async function politeRun(url) {
+  const latencies = [];
+  for (const fen of politeFens) latencies.push(await analyze(url, fen, latencyDepth, 3, '127.0.0.3'));
+  return latencies.sort((a, b) => a - b);
+}
+const idle = await withServer(2, politeRun);
+const greedyFens = positions(400, 4);
+const loaded = await withServer(2, async (url) => {
+  let running = true;
+  let nextGreedy = 0;
+  let refused = 0;
+  const greedy = Array.from({ length: 8 }, async () => {
+    while (running) {
+      const answer = await post(url, '/api/engine/analyze', { fen: greedyFens[nextGreedy++ % greedyFens.length], depth: 22, multipv: 6 }, '127.0.0.2');
+      if (answer.status === 429 || answer.status === 503) {
+        refused += 1;
+        await new Promise((done) => setTimeout(done, 100));
+      }
+    }
+  });
+  // Let the greedy client fill its share first.
+  await new Promise((done) => setTimeout(done, 1000));
+  const latencies = await politeRun(url);
+  running = false;
+  await Promise.all(greedy);
+  return { latencies, refused };
+});
+const idleP99 = percentile(idle, 99);
+const loadedP99 = percentile(loaded.latencies, 99);
+const fairness = loadedP99 / idleP99;
+console.log(`server polite client p99 under a greedy client (depth ${latencyDepth}, multipv 3, ${politeFens.length} requests; ` +
+  `greedy: 8 in flight at depth 22, multipv 6): ${fairness.toFixed(2)}x idle (loaded ${(loadedP99 * 1000).toFixed(0)} ms, ` +
+  `idle ${(idleP99 * 1000).toFixed(0)} ms; greedy refused ${loaded.refused} times; goal <= 2x)${fairness <= 2 ? '' : ' ABOVE GOAL'}`);

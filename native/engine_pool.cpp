@@ -4,6 +4,21 @@
 
 namespace pawnforge::native {
 
+namespace {
+
+constexpr int kCrashesBeforeRefusal = 2;
+// Positions remembered for their crashes; a flood of distinct ones starts the memory over.
+constexpr std::size_t kCrashMemory = 1024;
+
+// The position part of a "position fen …" line: the move counters do not change the search.
+std::string positionKey(const std::string& command) {
+  std::string key = command;
+  for (int field = 0; field < 2; ++field) key.erase(key.find_last_of(' '));
+  return key;
+}
+
+}  // namespace
+
 EnginePool::EnginePool(EnginePoolOptions options) : options_(std::move(options)) {
   slots_.resize(std::max<std::size_t>(1, options_.engines));
 }
@@ -26,9 +41,17 @@ std::vector<pid_t> EnginePool::enginePids() const {
   return pids;
 }
 
-Result<Lines, std::string> EnginePool::analyze(std::string_view fen, std::uint32_t depth, std::uint32_t multipv) {
+Result<Lines, std::string> EnginePool::analyze(std::string_view fen, std::uint32_t depth, std::uint32_t multipv,
+                                               const CancelCheck& cancelled) {
   // Refuse before waiting: a FEN the engine must not see never takes an engine.
-  if (!isAcceptableFen(fen)) return fail(std::string(kInvalidFen));
+  auto command = positionCommand(fen);
+  if (!command) return fail(command.error());
+  const std::string position = positionKey(*command);
+  {
+    std::lock_guard lock(mutex_);
+    if (auto crashed = crashes_.find(position); crashed != crashes_.end() && crashed->second >= kCrashesBeforeRefusal)
+      return fail(std::string(kEngineRefusedFen));
+  }
 
   Slot* slot = nullptr;
   {
@@ -55,14 +78,21 @@ Result<Lines, std::string> EnginePool::analyze(std::string_view fen, std::uint32
     if (started) slot->engine.emplace(std::move(*started));
     else result = fail(started.error());
   }
+  bool crashed = false;
   if (slot->engine) {
-    result = slot->engine->analyze(fen, depth, multipv);
-    if (!result) slot->engine.reset();
+    result = slot->engine->analyze(fen, depth, multipv, cancelled);
+    crashed = !result && result.error() == kEngineEnded;
+    // A cancelled search leaves its engine ready; any other failure leaves it unknown.
+    if (!result && result.error() != kSearchCancelled) slot->engine.reset();
   }
 
   {
     std::lock_guard lock(mutex_);
     slot->busy = false;
+    if (crashed) {
+      if (crashes_.size() >= kCrashMemory) crashes_.clear();
+      if (++crashes_[position] >= kCrashesBeforeRefusal) result = fail(std::string(kEngineRefusedFen));
+    }
   }
   idle_.notify_one();
   return result;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "chess/result.h"
@@ -19,6 +20,8 @@
 namespace pawnforge::native {
 
 inline constexpr std::string_view kQueueFull = "Trop de demandes d'analyse en attente, réessaie dans un instant.";
+// A position that made the engine crash twice is refused from then on instead of being retried.
+inline constexpr std::string_view kEngineRefusedFen = "Position refusée : le moteur s'arrête en l'analysant.";
 
 struct EnginePoolOptions {
   std::string enginePath;
@@ -35,8 +38,10 @@ class EnginePool {
   EnginePool(const EnginePool&) = delete;
   EnginePool& operator=(const EnginePool&) = delete;
 
-  // One search on an idle engine (waiting for one if needed), with the usual clamps and checks.
-  Result<Lines, std::string> analyze(std::string_view fen, std::uint32_t depth, std::uint32_t multipv);
+  // One search on an idle engine (waiting for one if needed), with the usual clamps and checks;
+  // `cancelled` as in UciEngine::analyze.
+  Result<Lines, std::string> analyze(std::string_view fen, std::uint32_t depth, std::uint32_t multipv,
+                                     const CancelCheck& cancelled = {});
 
   std::size_t size() const { return slots_.size(); }
   const std::string& enginePath() const { return options_.enginePath; }
@@ -56,6 +61,8 @@ class EnginePool {
   std::condition_variable idle_;
   std::vector<Slot> slots_;
   std::size_t waiting_ = 0;
+  // Engine crashes per position (the core's FEN without its move counters).
+  std::unordered_map<std::string, int> crashes_;
 };
 
 }  // namespace pawnforge::native

@@ -7,7 +7,8 @@
 
 namespace pawnforge::native {
 
-Result<analysis::GameReview, std::string> reviewGame(EnginePool& pool, std::string_view pgn) {
+Result<analysis::GameReview, std::string> reviewGame(EnginePool& pool, std::string_view pgn, std::size_t width,
+                                                     const CancelCheck& cancelled) {
   auto plan = analysis::planReview(pgn);
   if (!plan) return fail(plan.error());
   if (plan->plies.empty()) return analysis::assembleReview(*plan, {});
@@ -20,7 +21,7 @@ Result<analysis::GameReview, std::string> reviewGame(EnginePool& pool, std::stri
   auto worker = [&] {
     for (std::size_t i = next++; i < count && !failed; i = next++) {
       const std::string& fen = plan->fens[i];
-      auto lines = pool.analyze(fen, analysis::kReviewDepth, 1);
+      auto lines = pool.analyze(fen, analysis::kReviewDepth, 1, cancelled);
       auto parsed = lines ? analysis::parseUciInfoLines(fen, *lines)
                           : Result<analysis::LineAnalysis, std::string>(fail(lines.error()));
       if (parsed) {
@@ -32,8 +33,8 @@ Result<analysis::GameReview, std::string> reviewGame(EnginePool& pool, std::stri
     }
   };
   std::vector<std::thread> workers;
-  const std::size_t width = std::min(pool.size(), count);
-  for (std::size_t w = 1; w < width; ++w) workers.emplace_back(worker);
+  const std::size_t side = std::min(width == 0 ? pool.size() : std::min(width, pool.size()), count);
+  for (std::size_t w = 1; w < side; ++w) workers.emplace_back(worker);
   worker();
   for (auto& t : workers) t.join();
 

@@ -11,6 +11,9 @@
 
 namespace pawnforge::native {
 
-Result<analysis::GameReview, std::string> reviewGame(EnginePool& pool, std::string_view pgn);
+// `width` positions are analysed side by side (0: one per engine of the pool); `cancelled` as in
+// UciEngine::analyze.
+Result<analysis::GameReview, std::string> reviewGame(EnginePool& pool, std::string_view pgn, std::size_t width = 0,
+                                                     const CancelCheck& cancelled = {});
 
 }  // namespace pawnforge::native

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chess/fen.h"
 #include "chess/rules.h"
 #include "native/utf8.h"
 
@@ -11,6 +12,13 @@ bool isAcceptableFen(std::string_view fen) {
   if (fen.size() > kMaxFenBytes) return false;
   if (!isValidUtf8(fen) || hasControlCharacter(fen)) return false;
   return chess::tryPositionFromFen(fen).has_value();
+}
+
+Result<std::string, std::string> positionCommand(std::string_view fen) {
+  if (!isAcceptableFen(fen)) return fail(std::string(kInvalidFen));
+  auto position = chess::tryPositionFromFen(fen);
+  if (!position) return fail(std::string(kInvalidFen));
+  return "position fen " + chess::writeFen(*position);
 }
 
 Result<UciEngine, std::string> UciEngine::start(const std::string& path, std::chrono::milliseconds replyTimeout,
@@ -26,8 +34,10 @@ Result<UciEngine, std::string> UciEngine::start(const std::string& path, std::ch
   return engine;
 }
 
-Result<Lines, std::string> UciEngine::analyze(std::string_view fen, uint32_t depth, uint32_t multipv) {
-  if (!isAcceptableFen(fen)) return fail(std::string(kInvalidFen));
+Result<Lines, std::string> UciEngine::analyze(std::string_view fen, uint32_t depth, uint32_t multipv,
+                                              const CancelCheck& cancelled) {
+  auto position = positionCommand(fen);
+  if (!position) return fail(position.error());
   multipv = std::clamp<uint32_t>(multipv, kMinMultiPv, kMaxMultiPv);
   depth = std::clamp<uint32_t>(depth, kMinDepth, kMaxDepth);
 
@@ -36,12 +46,23 @@ Result<Lines, std::string> UciEngine::analyze(std::string_view fen, uint32_t dep
   }
   if (auto sent = send("isready"); !sent) return fail(sent.error());
   if (auto ready = read_until("readyok"); !ready) return fail(ready.error());
-  if (auto sent = send("position fen " + std::string(fen)); !sent) return fail(sent.error());
+  if (auto sent = send(*position); !sent) return fail(sent.error());
   if (auto sent = send("go depth " + std::to_string(depth) + " movetime " + std::to_string(kMoveTimeMs));
       !sent) {
     return fail(sent.error());
   }
-  return read_until("bestmove");
+  if (!cancelled) return read_until("bestmove");
+
+  // A stopped search still ends with "bestmove", which leaves the engine ready for the next one.
+  bool stopped = false;
+  auto watch = [&] {
+    if (stopped || !cancelled()) return;
+    stopped = true;
+    (void)send("stop");
+  };
+  auto lines = process_.read_until("bestmove", replyTimeout_, watch);
+  if (lines && stopped) return fail(std::string(kSearchCancelled));
+  return lines;
 }
 
 }  // namespace pawnforge::native

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 namespace pawnforge::native {
 
 inline constexpr std::string_view kInvalidFen = "FEN invalide";
+// A search given up because its caller no longer wants it; the engine stays usable.
+inline constexpr std::string_view kSearchCancelled = "Analyse annulée";
 inline constexpr size_t kMaxFenBytes = 100;
 // The engine limits every caller shares (the desktop command, the pool, the server's checks): a
 // search's depth and line count are clamped to these, and no search runs longer than kMoveTimeMs.
@@ -27,6 +30,8 @@ inline constexpr int kDefaultThreads = 2;
 inline constexpr std::chrono::milliseconds kDefaultReplyTimeout{kMoveTimeMs + 4000};
 
 using Lines = std::vector<std::string>;
+// Asked now and then during a search; true stops it.
+using CancelCheck = std::function<bool()>;
 
 class UciEngine {
  public:
@@ -42,9 +47,11 @@ class UciEngine {
   }
 
   // One search: the lines printed after "go", up to and including "bestmove". Depth is clamped
-  // to kMinDepth..kMaxDepth and multipv to kMinMultiPv..kMaxMultiPv; a FEN the engine should not see fails with "FEN invalide"
-  // before anything is written.
-  Result<Lines, std::string> analyze(std::string_view fen, uint32_t depth, uint32_t multipv);
+  // to kMinDepth..kMaxDepth and multipv to kMinMultiPv..kMaxMultiPv; a FEN the engine should not
+  // see fails with "FEN invalide" before anything is written. When `cancelled` turns true the
+  // search is stopped and fails with kSearchCancelled once the engine has answered "bestmove".
+  Result<Lines, std::string> analyze(std::string_view fen, uint32_t depth, uint32_t multipv,
+                                     const CancelCheck& cancelled = {});
 
   pid_t pid() const { return process_.pid(); }
 
@@ -59,5 +66,11 @@ class UciEngine {
 // Checks a FEN before it reaches the engine: at most 100 bytes, no control character, and a
 // legal position for the rules core (a malformed position can crash the engine).
 bool isAcceptableFen(std::string_view fen);
+
+// The line that sets the engine's position: "position fen " and the core's own FEN of the
+// position read from `fen`, never the caller's text, so castling rights without their rook or an
+// en-passant square no pawn can take never reach the engine (either can crash it). Fails with
+// kInvalidFen when `fen` is not acceptable.
+Result<std::string, std::string> positionCommand(std::string_view fen);
 
 }  // namespace pawnforge::native

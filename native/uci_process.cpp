@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -144,7 +145,7 @@ Result<Done, std::string> UciProcess::send(std::string_view command) {
 }
 
 Result<std::vector<std::string>, std::string> UciProcess::read_until(
-    std::string_view prefix, std::chrono::milliseconds timeout) {
+    std::string_view prefix, std::chrono::milliseconds timeout, const std::function<void()>& tick) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timeout;
   std::vector<std::string> lines;
@@ -166,15 +167,20 @@ Result<std::vector<std::string>, std::string> UciProcess::read_until(
     if (ended_) return fail(std::string(kEngineEnded));
     if (pending_.size() > kMaxLineBytes) return fail(std::string(kEngineSilent));
 
+    if (tick) tick();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return fail(std::string(kEngineSilent));
+    const auto wait = tick ? std::min(left, kTickInterval) : left;
     pollfd waitFor{output_, POLLIN, 0};
-    const int ready = ::poll(&waitFor, 1, static_cast<int>(left.count()));
+    const int ready = ::poll(&waitFor, 1, static_cast<int>(wait.count()));
     if (ready < 0) {
       if (errno == EINTR) continue;
       return fail(osErrorText(errno));
     }
-    if (ready == 0) return fail(std::string(kEngineSilent));
+    if (ready == 0) {
+      if (wait < left) continue;
+      return fail(std::string(kEngineSilent));
+    }
 
     char chunk[kReadChunk];
     const ssize_t n = ::read(output_, chunk, sizeof chunk);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,6 +28,7 @@ class UciProcess {
   static constexpr size_t kReadChunk = 8192;
   // A line this long is no UCI output; the engine is treated as broken.
   static constexpr size_t kMaxLineBytes = 1 << 20;
+  static constexpr std::chrono::milliseconds kTickInterval{100};
 
   // Starts `path` with no arguments, inheriting the working directory and environment.
   // Fails with the operating system's text (e.g. "No such file or directory").
@@ -45,8 +47,10 @@ class UciProcess {
   // Collects trimmed lines, empty ones included, up to and including the first that starts with
   // `prefix`. Fails with kEngineEnded at end of output, kEngineSilent when `timeout` passes
   // without that line, the system's text on a read error, kInvalidUtf8 on non-UTF-8 output.
+  // `tick`, when given, is called at least every kTickInterval while waiting.
   Result<std::vector<std::string>, std::string> read_until(std::string_view prefix,
-                                                           std::chrono::milliseconds timeout);
+                                                           std::chrono::milliseconds timeout,
+                                                           const std::function<void()>& tick = {});
 
   pid_t pid() const { return pid_; }
 

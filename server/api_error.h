@@ -20,5 +20,11 @@ inline constexpr const char* kHeadersTooLarge = "En-têtes trop volumineux.";
 inline constexpr const char* kBadHttpRequest = "Requête HTTP invalide.";
 inline constexpr const char* kInternalError = "Erreur interne du serveur.";
 inline constexpr const char* kBadPath = "Chemin invalide.";
+inline constexpr const char* kForbiddenPath = "Accès refusé.";
+inline constexpr const char* kForbiddenHost = "Hôte non autorisé.";
+inline constexpr const char* kJsonRequired = "Type de contenu non pris en charge : envoie du JSON (application/json).";
+inline constexpr const char* kClientBusy = "Trop d'analyses en cours pour toi, réessaie dans un instant.";
+inline constexpr const char* kServerStopping = "Le serveur s'arrête, réessaie dans un instant.";
+inline constexpr const char* kNoPlayableMove = "Aucun coup jouable dans ce PGN.";
 
 }  // namespace pawnforge::server

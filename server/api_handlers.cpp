@@ -6,6 +6,7 @@
 #include "analysis/review.h"
 #include "bots/bot_move.h"
 #include "library/settings_rules.h"
+#include "chess/pgn.h"
 #include "native/review_runner.h"
 #include "server/api_error.h"
 #include "server/api_validation.h"
@@ -21,27 +22,48 @@ double uniform() {
   return distribution(generator);
 }
 
-unsigned statusForEngineError(const std::string& error) {
-  if (error == native::kQueueFull) return 503;
-  if (error == native::kInvalidFen) return 400;
-  return 502;
+// A search stopped because the server is stopping (or its client left: that answer goes nowhere).
+constexpr std::chrono::seconds kRetryAfterStop{5};
+
+ApiAnswer errorAnswer(unsigned status, const std::string& message, std::chrono::seconds retryAfter = {}) {
+  return {status, errorBody(message), retryAfter};
 }
 
-void replyError(const JsonReply& reply, unsigned status, const std::string& message) {
-  reply(status, errorBody(message));
+ApiAnswer engineErrorAnswer(const std::string& error) {
+  if (error == native::kInvalidFen || error == native::kEngineRefusedFen) return errorAnswer(400, error);
+  if (error == native::kSearchCancelled) return errorAnswer(503, kServerStopping, kRetryAfterStop);
+  return errorAnswer(502, error);
 }
 
-// Queues `job`; a full queue is answered at once with 503. Whatever happens in the job, the
-// client gets an answer (a connection waiting on a job has no timer of its own).
-void queue(EngineService& engines, const JsonReply& reply, std::function<void()> job) {
-  auto guarded = [reply, job = std::move(job)] {
+// Queues `job` under the caller's budget; a refusal is answered at once with its Retry-After.
+// Whatever happens in the job, the client gets an answer (a connection waiting on a job has no
+// timer of its own).
+void queue(EngineService& engines, const ApiCaller& caller, unsigned cost, std::size_t width, const JsonReply& reply,
+           std::function<void(const native::CancelCheck&)> job) {
+  EngineJob work;
+  work.client = caller.client;
+  work.cost = cost;
+  work.engines = width;
+  work.clientGone = caller.gone;
+  work.run = [reply, job = std::move(job)](const native::CancelCheck& cancelled) {
     try {
-      job();
+      job(cancelled);
     } catch (const std::exception&) {
-      replyError(reply, 500, kInternalError);
+      reply(errorAnswer(500, kInternalError));
     }
   };
-  if (!engines.submit(std::move(guarded))) replyError(reply, 503, std::string(native::kQueueFull));
+  work.dropped = [reply] { reply(errorAnswer(503, kServerStopping, kRetryAfterStop)); };
+  const auto admitted = engines.submit(std::move(work));
+  switch (admitted.admission) {
+    case Admission::Accepted:
+      return;
+    case Admission::QueueFull:
+      return reply(errorAnswer(503, std::string(native::kQueueFull), admitted.retryAfter));
+    case Admission::ClientBusy:
+      return reply(errorAnswer(429, kClientBusy, admitted.retryAfter));
+    case Admission::Stopping:
+      return reply(errorAnswer(503, kServerStopping, admitted.retryAfter));
+  }
 }
 
 }  // namespace
@@ -53,46 +75,61 @@ records::Json healthBody(const EngineService& engines) {
                        {"queue", engines.queued()}};
 }
 
-void handleAnalyze(EngineService& engines, const std::string& body, JsonReply reply) {
+void handleAnalyze(EngineService& engines, const ApiCaller& caller, const std::string& body, JsonReply reply) {
   auto request = readAnalysisRequest(body);
-  if (!request) return replyError(reply, request.error().status, request.error().message);
-  queue(engines, reply, [&engines, request = std::move(*request), reply] {
-    auto lines = engines.analyze(request.fen, request.depth, request.multipv);
-    if (!lines) return replyError(reply, statusForEngineError(lines.error()), lines.error());
-    auto parsed = analysis::parseUciInfoLines(request.fen, *lines);
-    if (!parsed) return replyError(reply, 502, parsed.error());
-    reply(200, records::toJson(analysis::assembleAnalysis(request, *parsed)));
-  });
+  if (!request) return reply(errorAnswer(request.error().status, request.error().message));
+  const unsigned cost = searchCost(request->depth, request->multipv);
+  queue(engines, caller, cost, 1, reply,
+        [&engines, request = std::move(*request), reply](const native::CancelCheck& cancelled) {
+          auto lines = engines.analyze(request.fen, request.depth, request.multipv, cancelled);
+          if (!lines) return reply(engineErrorAnswer(lines.error()));
+          auto parsed = analysis::parseUciInfoLines(request.fen, *lines);
+          if (!parsed) return reply(errorAnswer(502, parsed.error()));
+          reply({200, records::toJson(analysis::assembleAnalysis(request, *parsed))});
+        });
 }
 
-void handleBotMove(EngineService& engines, const std::string& body, JsonReply reply) {
+void handleBotMove(EngineService& engines, const ApiCaller& caller, const std::string& body, JsonReply reply) {
   auto request = readBotMoveRequest(body);
-  if (!request) return replyError(reply, request.error().status, request.error().message);
+  if (!request) return reply(errorAnswer(request.error().status, request.error().message));
   // Planning needs no engine: a finished game is refused before anything is queued.
   auto plan = bots::planBotMove(*request, uniform);
-  if (!plan) return replyError(reply, 422, plan.error());
-  queue(engines, reply, [&engines, request = std::move(*request), plan = std::move(*plan), reply] {
-    auto lines = engines.analyze(plan.ask.fen, plan.ask.depth, plan.ask.multipv);
-    if (!lines) return replyError(reply, statusForEngineError(lines.error()), lines.error());
-    auto parsed = analysis::parseUciInfoLines(plan.ask.fen, *lines);
-    if (!parsed) return replyError(reply, 502, parsed.error());
-    auto move = bots::finishBotMove(request, plan, *parsed, uniform);
-    if (!move) return replyError(reply, 502, move.error());
-    reply(200, records::toJson(*move));
-  });
+  if (!plan) return reply(errorAnswer(422, plan.error()));
+  const unsigned cost = searchCost(plan->ask.depth, plan->ask.multipv);
+  queue(engines, caller, cost, 1, reply,
+        [&engines, request = std::move(*request), plan = std::move(*plan), reply](const native::CancelCheck& cancelled) {
+          auto lines = engines.analyze(plan.ask.fen, plan.ask.depth, plan.ask.multipv, cancelled);
+          if (!lines) return reply(engineErrorAnswer(lines.error()));
+          auto parsed = analysis::parseUciInfoLines(plan.ask.fen, *lines);
+          if (!parsed) return reply(errorAnswer(502, parsed.error()));
+          auto move = bots::finishBotMove(request, plan, *parsed, uniform);
+          if (!move) return reply(errorAnswer(502, move.error()));
+          reply({200, records::toJson(*move)});
+        });
 }
 
-void handleGameReview(EngineService& engines, const std::string& body, JsonReply reply) {
+void handleGameReview(EngineService& engines, const ApiCaller& caller, const std::string& body, JsonReply reply) {
   auto pgn = readGameReviewRequest(body);
-  if (!pgn) return replyError(reply, pgn.error().status, pgn.error().message);
-  if (auto plan = analysis::planReview(*pgn); !plan) return replyError(reply, 422, plan.error());
-  queue(engines, reply, [&engines, pgn = std::move(*pgn), reply] {
-    auto review = native::reviewGame(engines.pool(), pgn);
-    // The plan was readable, so a failure here is an engine's: once more on fresh engines.
-    if (!review && isEngineFailure(review.error())) review = native::reviewGame(engines.pool(), pgn);
-    if (!review) return replyError(reply, statusForEngineError(review.error()), review.error());
-    reply(200, records::toJson(*review));
-  });
+  if (!pgn) return reply(errorAnswer(pgn.error().status, pgn.error().message));
+  auto plan = analysis::planReview(*pgn);
+  if (!plan) return reply(errorAnswer(422, plan.error()));
+  // Moves written but none playable (the first does not apply) is no game to review; a text
+  // with no move at all is reviewed as the empty game it is.
+  if (plan->plies.empty()) {
+    const auto games = chess::readPgnGames(*pgn, 1);
+    if (!games.empty() && !games.front().moves.empty()) return reply(errorAnswer(422, kNoPlayableMove));
+  }
+  const unsigned cost = static_cast<unsigned>(plan->fens.size()) * searchCost(analysis::kReviewDepth, 1);
+  const std::size_t width = engines.budget().clientEngines;
+  queue(engines, caller, cost, width, reply,
+        [&engines, pgn = std::move(*pgn), width, reply](const native::CancelCheck& cancelled) {
+          auto review = native::reviewGame(engines.pool(), pgn, width, cancelled);
+          // The plan was readable, so a failure here is an engine's: once more on fresh engines.
+          if (!review && isEngineFailure(review.error()))
+            review = native::reviewGame(engines.pool(), pgn, width, cancelled);
+          if (!review) return reply(engineErrorAnswer(review.error()));
+          reply({200, records::toJson(*review)});
+        });
 }
 
 }  // namespace pawnforge::server

@@ -1,6 +1,9 @@
 #include "server/http_session.h"
 
+#include <sys/socket.h>
+
 #include <boost/asio/dispatch.hpp>
+#include <cerrno>
 #include <boost/asio/post.hpp>
 
 #include "server/api_error.h"
@@ -17,9 +20,8 @@ constexpr std::size_t kHeaderLimit = 16 * 1024;
 constexpr std::chrono::seconds kDrainTime{2};
 }  // namespace
 
-HttpSession::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<SharedState> state)
-    : stream_(std::move(socket)), state_(std::move(state)) {
-  ++state_->connections;
+HttpSession::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<SharedState> state, std::string clientKey)
+    : stream_(std::move(socket)), state_(std::move(state)), clientKey_(std::move(clientKey)) {
   beast::error_code error;
   auto endpoint = stream_.socket().remote_endpoint(error);
   remoteAddress_ = error ? "?" : endpoint.address().to_string();
@@ -29,7 +31,7 @@ HttpSession::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<SharedS
 
 HttpSession::~HttpSession() {
   finishAnswer();
-  --state_->connections;
+  state_->connections.close(clientKey_);
 }
 
 void HttpSession::finishAnswer() {
@@ -45,8 +47,10 @@ void HttpSession::readRequest() {
   parser_.emplace();
   parser_->header_limit(kHeaderLimit);
   parser_->body_limit(state_->config.bodyLimit);
-  // The whole request must arrive in time: a client dripping bytes is cut off.
-  stream_.expires_after(state_->config.requestTimeout);
+  // A new connection must send its headers quickly, a kept-alive one may wait a little for its
+  // next request; a client dripping bytes or holding connections idle is cut off.
+  stream_.expires_after(firstRequest_ ? state_->config.headerTimeout : state_->config.idleTimeout);
+  firstRequest_ = false;
   http::async_read_header(stream_, buffer_, *parser_,
                           beast::bind_front_handler(&HttpSession::onHeader, shared_from_this()));
 }
@@ -70,6 +74,7 @@ bool HttpSession::failedRead(beast::error_code error) {
 
 void HttpSession::onHeader(beast::error_code error, std::size_t) {
   if (failedRead(error)) return;
+  stream_.expires_after(state_->config.requestTimeout);
   auto readBody = [self = shared_from_this()] {
     http::async_read(self->stream_, self->buffer_, *self->parser_,
                      beast::bind_front_handler(&HttpSession::onRead, self));
@@ -97,10 +102,26 @@ void HttpSession::onRead(beast::error_code error, std::size_t) {
   ++state_->activeRequests;
   answering_ = true;
   auto self = shared_from_this();
-  route(*state_, parser_->release(), remoteAddress_, [self](Reply reply) {
+  ClientConnection connection{remoteAddress_, [weak = weak_from_this()] {
+                                auto session = weak.lock();
+                                return !session || session->clientGone();
+                              }};
+  route(*state_, parser_->release(), connection, [self](Reply reply) {
     auto held = std::make_shared<Reply>(std::move(reply));
     asio::post(self->stream_.get_executor(), [self, held] { self->write(held); });
   });
+}
+
+bool HttpSession::clientGone() const {
+  // Nothing else touches the socket while a request is answered: no read is pending and no timer
+  // runs, so a peek from a worker thread is safe. End of stream or an error means it has gone;
+  // bytes waiting (a pipelined request) mean it is still there.
+  char byte;
+  const auto received = ::recv(const_cast<beast::tcp_stream&>(stream_).socket().native_handle(), &byte, 1,
+                               MSG_PEEK | MSG_DONTWAIT);
+  if (received > 0) return false;
+  if (received == 0) return true;
+  return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
 void HttpSession::write(std::shared_ptr<Reply> reply) {

@@ -1,5 +1,6 @@
-// One client connection: reads a request within the time limit and the body limit, hands it to
-// the router, writes the reply on the connection's strand, and reads the next (keep-alive).
+// One client connection: reads a request within the time limits (headers, then the body) and the
+// body limit, hands it to the router, writes the reply on the connection's strand, and waits a
+// bounded time for the next (keep-alive).
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -15,7 +16,8 @@ namespace pawnforge::server {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<SharedState> state);
+  // `clientKey` is the address key the listener counted this connection under.
+  HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<SharedState> state, std::string clientKey);
   ~HttpSession();
 
   void run();
@@ -33,6 +35,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void drain();
   // The request being answered is done (written, or its connection gone).
   void finishAnswer();
+  // True once the client has closed its side, seen without reading (a request is in flight).
+  bool clientGone() const;
   void close();
 
   boost::beast::tcp_stream stream_;
@@ -40,6 +44,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<http::request_parser<http::string_body>> parser_;
   std::shared_ptr<SharedState> state_;
   std::string remoteAddress_;
+  std::string clientKey_;
+  bool firstRequest_ = true;
   std::shared_ptr<Reply> inFlight_;
   std::shared_ptr<http::response<http::empty_body>> continue_;
   std::array<char, 4096> drainBuffer_{};

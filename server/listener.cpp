@@ -3,6 +3,7 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "server/client_address.h"
 #include "server/http_session.h"
 
 namespace pawnforge::server {
@@ -35,11 +36,15 @@ void Listener::accept() {
 void Listener::onAccept(boost::system::error_code error, tcp::socket socket) {
   if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
   if (!error) {
-    if (state_->connections.load() >= state_->config.maxConnections) {
+    boost::system::error_code endpointError;
+    const auto remote = socket.remote_endpoint(endpointError);
+    const std::string key = endpointError ? std::string("?") : addressKey(remote.address().to_string());
+    // Over the total or over this client's share: closed at once, the others keep their places.
+    if (!state_->connections.open(key)) {
       boost::system::error_code ignored;
       socket.close(ignored);
     } else {
-      std::make_shared<HttpSession>(std::move(socket), state_)->run();
+      std::make_shared<HttpSession>(std::move(socket), state_, key)->run();
     }
   }
   accept();

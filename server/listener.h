@@ -1,4 +1,5 @@
-// Accepts connections and starts a session for each, up to the connection limit.
+// Accepts connections and starts a session for each, within the connection limits (in all and
+// per client address).
 #pragma once
 
 #include <boost/asio/io_context.hpp>

@@ -5,6 +5,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <functional>
+#include <optional>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -17,8 +18,9 @@
 using namespace pawnforge::server;
 namespace asio = boost::asio;
 
-// Longer than any search (8 s) plus its answer.
-constexpr std::chrono::seconds kStopGrace{20};
+// After the grace, the searches still running are stopped and answered: this long for those
+// answers to be written.
+constexpr std::chrono::seconds kFlushTime{5};
 
 int main(int argc, char** argv) {
   auto config = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -54,20 +56,30 @@ int main(int argc, char** argv) {
   auto listener = std::make_shared<Listener>(context, std::move(acceptor), state);
   listener->run();
 
-  // On SIGTERM or SIGINT: no new connection, the requests already read are answered (for at
-  // most kStopGrace), then the threads stop.
+  // On SIGTERM or SIGINT: no new connection and no new engine job; the requests already read are
+  // served for at most the grace period, then those still waiting or running are answered 503
+  // with Retry-After, and the threads stop once every answer is written.
   asio::signal_set signals(context, SIGINT, SIGTERM);
   asio::steady_timer stopTimer(context);
-  const auto stopDeadline = std::make_shared<std::chrono::steady_clock::time_point>();
+  using Clock = std::chrono::steady_clock;
+  auto graceEnd = std::make_shared<Clock::time_point>();
+  auto flushEnd = std::make_shared<std::optional<Clock::time_point>>();
   std::function<void()> stopWhenAnswered = [&] {
-    if (state->activeRequests == 0 || std::chrono::steady_clock::now() >= *stopDeadline) return context.stop();
+    const auto now = Clock::now();
+    if (state->activeRequests == 0) return context.stop();
+    if (!*flushEnd && now >= *graceEnd) {
+      state->engines.cancelAll();
+      *flushEnd = now + kFlushTime;
+    }
+    if (*flushEnd && now >= **flushEnd) return context.stop();
     stopTimer.expires_after(std::chrono::milliseconds(50));
     stopTimer.async_wait([&](boost::system::error_code) { stopWhenAnswered(); });
   };
   signals.async_wait([&](boost::system::error_code, int) {
     state->stopping = true;
     listener->stop();
-    *stopDeadline = std::chrono::steady_clock::now() + kStopGrace;
+    state->engines.refuseNewJobs();
+    *graceEnd = Clock::now() + state->config.stopGrace;
     stopWhenAnswered();
   });
 
@@ -82,7 +94,6 @@ int main(int argc, char** argv) {
   context.run();
   for (auto& t : threads) t.join();
 
-  // Searches still running past the grace finish unanswered, then the engines are stopped.
   state->engines.stop();
   std::printf("pawnforge-server : arrêté\n");
   return 0;

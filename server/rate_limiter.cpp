@@ -29,6 +29,12 @@ bool RateLimiter::admit(const std::string& client, Clock::time_point now) {
   return true;
 }
 
+std::chrono::seconds RateLimiter::retryAfter() const {
+  // One token comes back every 60 / perMinute seconds.
+  if (perMinute_ == 0) return std::chrono::seconds(1);
+  return std::chrono::seconds(std::max(1u, (60 + perMinute_ - 1) / perMinute_));
+}
+
 std::size_t RateLimiter::trackedClients() const {
   std::lock_guard lock(mutex_);
   return buckets_.size();

@@ -1,5 +1,5 @@
-// Requests per client over time: a token bucket per client key (the X-PF-Client header, else
-// the remote address). Shared by every connection, so it locks.
+// Requests per client over time: a token bucket per client key (the client's address, see
+// client_address.h). Shared by every connection, so it locks.
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,9 @@ class RateLimiter {
   bool admit(const std::string& client, Clock::time_point now = Clock::now());
 
   std::size_t trackedClients() const;
+
+  // How long a refused client waits for its next request.
+  std::chrono::seconds retryAfter() const;
 
  private:
   struct Bucket {

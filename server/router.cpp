@@ -5,17 +5,19 @@
 
 #include "server/api_error.h"
 #include "server/api_handlers.h"
-#include "server/served_page.h"
-#include "server/static_files.h"
+#include "server/client_address.h"
+#include "server/web_files.h"
 
 namespace pawnforge::server {
+
+namespace beast = boost::beast;
 
 namespace {
 
 struct ApiRoute {
   std::string_view path;
   http::verb method;
-  void (*engineHandler)(EngineService&, const std::string&, JsonReply);
+  void (*engineHandler)(EngineService&, const ApiCaller&, const std::string&, JsonReply);
 };
 
 constexpr std::string_view kHealth = "/api/health";
@@ -25,18 +27,31 @@ constexpr std::array<ApiRoute, 3> kEngineRoutes{{
     {"/api/engine/game-review", http::verb::post, handleGameReview},
 }};
 
-std::string clientKey(const Request& request, const std::string& remoteAddress) {
-  const auto header = request["X-PF-Client"];
-  if (!header.empty() && header.size() <= 64) return "client:" + std::string(header);
-  return "address:" + remoteAddress;
-}
+// The page runs only its own scripts (its schema validator compiles code, hence 'unsafe-eval'),
+// may reach its own server and the AI providers the user configures (any address); nothing may
+// frame it, and it never leaks its address.
+constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' http: https: ws: wss:; "
+    "worker-src 'self' blob:; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 void addCors(const SharedState& state, const Request& request, Reply& reply) {
   const auto origin = request[http::field::origin];
   withMessage(reply, [&](auto& header) {
-    header.set(http::field::vary, "Origin");
+    const auto vary = header[http::field::vary];
+    header.set(http::field::vary, vary.empty() ? std::string("Origin") : std::string(vary) + ", Origin");
     if (!origin.empty() && state.cors.allows(origin)) header.set(http::field::access_control_allow_origin, origin);
   });
+}
+
+bool isJson(std::string_view contentType) {
+  const std::string_view type = contentType.substr(0, contentType.find(';'));
+  const auto last = type.find_last_not_of(" \t");
+  return beast::iequals(type.substr(0, last == std::string_view::npos ? 0 : last + 1), "application/json");
+}
+
+void setRetryAfter(StringResponse& response, std::chrono::seconds after) {
+  response.set(http::field::retry_after, std::to_string(std::max<long long>(1, after.count())));
 }
 
 StringResponse jsonError(unsigned status, const std::string& message, unsigned version) {
@@ -59,44 +74,57 @@ Reply methodNotAllowed(const Request& request, std::string_view allow) {
   return response;
 }
 
-Reply serveFile(const SharedState& state, const Request& request) {
+const char* staticFileError(unsigned status) {
+  if (status == 400) return kBadPath;
+  if (status == 403) return kForbiddenPath;
+  return kNotFound;
+}
+
+Reply serveFile(SharedState& state, const Request& request) {
   if (request.method() != http::verb::get && request.method() != http::verb::head)
     return methodNotAllowed(request, "GET, HEAD");
-  auto file = resolveStaticFile(state.webRoot, request.target());
-  if (!file) return jsonError(file.error(), file.error() == 400 ? kBadPath : kNotFound, request.version());
-
-  http::file_body::value_type body;
-  boost::beast::error_code error;
-  body.open(file->path.c_str(), boost::beast::file_mode::scan, error);
-  if (error) return jsonError(404, kNotFound, request.version());
-  auto size = body.size();
+  auto file = state.webFiles.find(request.target(), acceptedEncodings(request[http::field::accept_encoding]));
+  if (!file) return jsonError(file.error(), staticFileError(file.error()), request.version());
 
   auto setHeaders = [&](auto& response) {
     response.set(http::field::content_type, file->contentType);
     response.set(http::field::cache_control, file->cacheControl);
+    response.set(http::field::etag, file->etag);
+    response.set(http::field::last_modified, file->lastModified);
+    // Compressed siblings may exist for any file: caches keep one copy per encoding.
+    response.set(http::field::vary, "Accept-Encoding");
+    if (!file->contentEncoding.empty()) response.set(http::field::content_encoding, file->contentEncoding);
     response.set("X-Content-Type-Options", "nosniff");
-    response.content_length(size);
+    if (file->html) {
+      response.set("Content-Security-Policy", kContentSecurityPolicy);
+      response.set("Referrer-Policy", "no-referrer");
+      response.set("X-Frame-Options", "DENY");
+    }
   };
-  // The page itself (a few kilobytes) goes out as text, with the server's mark.
-  if (file->contentType.starts_with("text/html")) {
-    std::string html(static_cast<std::size_t>(size), '\0');
-    body.file().read(html.data(), html.size(), error);
-    if (error) return jsonError(404, kNotFound, request.version());
-    std::string page = markServedPage(html);
-    size = page.size();
-    StringResponse response{http::status::ok, request.version()};
-    if (request.method() != http::verb::head) response.body() = std::move(page);
+  // The browser's copy is current: headers only. If-None-Match wins over If-Modified-Since.
+  const auto ifNoneMatch = request[http::field::if_none_match];
+  const bool current = !ifNoneMatch.empty() ? etagMatches(ifNoneMatch, file->etag)
+                                            : request[http::field::if_modified_since] == file->lastModified;
+  if (current) {
+    StringResponse response{http::status::not_modified, request.version()};
     setHeaders(response);
     return response;
   }
-  if (request.method() == http::verb::head) {
+  if (request.method() == http::verb::head || file->text) {
     StringResponse response{http::status::ok, request.version()};
     setHeaders(response);
+    if (file->text && request.method() != http::verb::head) response.body() = *file->text;
+    response.content_length(file->size);
     return response;
   }
+  http::file_body::value_type body;
+  boost::beast::error_code error;
+  body.open(file->path.c_str(), boost::beast::file_mode::scan, error);
+  if (error) return jsonError(404, kNotFound, request.version());
   FileResponse response{std::piecewise_construct, std::make_tuple(std::move(body)),
                         std::make_tuple(http::status::ok, request.version())};
   setHeaders(response);
+  response.content_length(response.body().size());
   return response;
 }
 
@@ -108,7 +136,7 @@ StringResponse refusalResponse(unsigned status, const std::string& message) {
   return response;
 }
 
-void route(SharedState& state, Request request, const std::string& remoteAddress, ReplyHandler done) {
+void route(SharedState& state, Request request, const ClientConnection& connection, ReplyHandler done) {
   auto shared = std::make_shared<const Request>(std::move(request));
   const Request& req = *shared;
   // Every reply gets the CORS and connection headers, whichever thread finishes it.
@@ -126,12 +154,15 @@ void route(SharedState& state, Request request, const std::string& remoteAddress
   const std::string_view target = req.target();
   const std::string_view path = target.substr(0, target.find('?'));
 
+  // A page served under a foreign name (DNS rebinding) must not reach this server.
+  if (!state.hosts.allows(req[http::field::host], version)) return finish(jsonError(403, kForbiddenHost, version));
   if (!path.starts_with("/api/")) return finish(serveFile(state, req));
   if (req.method() == http::verb::options) return finish(preflight(state, req));
 
-  if (!state.limiter.admit(clientKey(req, remoteAddress))) {
+  const std::string client = clientAddress(connection.remoteAddress, req["X-Forwarded-For"], state.config.trustedProxy);
+  if (!state.limiter.admit(client)) {
     auto response = jsonError(429, kTooManyRequests, version);
-    response.set(http::field::retry_after, "1");
+    setRetryAfter(response, state.limiter.retryAfter());
     return finish(std::move(response));
   }
 
@@ -142,10 +173,14 @@ void route(SharedState& state, Request request, const std::string& remoteAddress
   for (const auto& api : kEngineRoutes) {
     if (path != api.path) continue;
     if (req.method() != api.method) return finish(methodNotAllowed(req, "POST"));
-    auto reply = [finish, version](unsigned status, records::Json body) {
-      finish(jsonResponse(status, body, version));
+    // A cross-site form or text/plain POST needs no preflight; JSON does, which CORS then judges.
+    if (!isJson(req[http::field::content_type])) return finish(jsonError(415, kJsonRequired, version));
+    auto reply = [finish, version](ApiAnswer answer) {
+      auto response = jsonResponse(answer.status, answer.body, version);
+      if (answer.retryAfter.count() > 0) setRetryAfter(response, answer.retryAfter);
+      finish(std::move(response));
     };
-    return api.engineHandler(state.engines, req.body(), std::move(reply));
+    return api.engineHandler(state.engines, ApiCaller{client, connection.gone}, req.body(), std::move(reply));
   }
   return finish(jsonError(404, kNotFound, version));
 }

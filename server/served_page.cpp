@@ -29,8 +29,16 @@ std::string markServedPage(std::string_view html) {
   const std::size_t at = afterHeadTag(html);
   std::string marked;
   marked.reserve(html.size() + kServedPageMark.size());
-  if (at == std::string_view::npos) return marked.append(kServedPageMark).append(html);
-  return marked.append(html.substr(0, at)).append(kServedPageMark).append(html.substr(at));
+  if (at != std::string_view::npos) return marked.append(html.substr(0, at)).append(kServedPageMark).append(html.substr(at));
+  // No head written out: the mark goes after the doctype, where the head begins (before it, the
+  // page would fall into quirks mode).
+  std::size_t start = 0;
+  if (html.size() >= 9) {
+    bool doctype = true;
+    for (std::size_t i = 0; i < 9; ++i) doctype = doctype && std::tolower(static_cast<unsigned char>(html[i])) == "<!doctype"[i];
+    if (doctype && html.find('>') != std::string_view::npos) start = html.find('>') + 1;
+  }
+  return marked.append(html.substr(0, start)).append(kServedPageMark).append(html.substr(start));
 }
 
 }  // namespace pawnforge::server

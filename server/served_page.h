@@ -10,8 +10,8 @@ namespace pawnforge::server {
 
 inline constexpr std::string_view kServedPageMark = R"(<meta name="pawnforge-server" content="same-origin">)";
 
-// The HTML text with the mark as the first element of its head (at the very start when it has
-// no head); unchanged when it already carries the mark.
+// The HTML text with the mark as the first element of its head (after the doctype when it has no
+// head); unchanged when it already carries the mark.
 std::string markServedPage(std::string_view html);
 
 }  // namespace pawnforge::server

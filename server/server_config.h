@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "native/uci_engine.h"
 
@@ -20,13 +21,29 @@ struct ServerConfig {
   std::chrono::milliseconds engineTimeout = native::kDefaultReplyTimeout;
   // Engine jobs allowed to wait for a worker beyond those running.
   std::size_t maxQueued = 16;
+  // Engines one client may hold at once; 0 = half of them (at least one).
+  std::size_t clientEngines = 0;
+  // Engine work units one client may have waiting or running.
+  unsigned clientWork = 1024;
   // API requests a minute per client; 0 = unlimited.
   unsigned rateLimitPerMinute = 120;
   // A whole request (headers and body) must arrive within this; cuts slow clients off.
   std::chrono::seconds requestTimeout{15};
+  // The headers of a new connection's first request must arrive within this.
+  std::chrono::seconds headerTimeout{5};
+  // A kept-alive connection may wait this long for its next request.
+  std::chrono::seconds idleTimeout{10};
   std::chrono::seconds writeTimeout{30};
+  // At a stop, how long the requests already accepted may still be served.
+  std::chrono::seconds stopGrace{20};
   std::size_t bodyLimit = 256 * 1024;
   std::size_t maxConnections = 512;
+  // Connections one client address may hold at once.
+  std::size_t clientConnections = 32;
+  // Host names the server answers to beyond the loopback names and its own address.
+  std::vector<std::string> allowedHosts;
+  // The address of a reverse proxy whose X-Forwarded-For names the client; empty = none.
+  std::string trustedProxy;
 };
 
 }  // namespace pawnforge::server

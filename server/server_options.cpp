@@ -1,5 +1,6 @@
 #include "server/server_options.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <charconv>
 #include <thread>
 
@@ -58,6 +59,32 @@ Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::stri
     } else if (name == "--request-timeout") {
       if (!readNumber(value, 1, 3600, number)) return bad();
       config.requestTimeout = std::chrono::seconds(number);
+    } else if (name == "--header-timeout") {
+      if (!readNumber(value, 1, 3600, number)) return bad();
+      config.headerTimeout = std::chrono::seconds(number);
+    } else if (name == "--stop-grace") {
+      if (!readNumber(value, 0, 3600, number)) return bad();
+      config.stopGrace = std::chrono::seconds(number);
+    } else if (name == "--idle-timeout") {
+      if (!readNumber(value, 1, 3600, number)) return bad();
+      config.idleTimeout = std::chrono::seconds(number);
+    } else if (name == "--client-connections") {
+      if (!readNumber(value, 1, 100000, number)) return bad();
+      config.clientConnections = number;
+    } else if (name == "--client-engines") {
+      if (!readNumber(value, 1, 64, number)) return bad();
+      config.clientEngines = number;
+    } else if (name == "--client-work") {
+      if (!readNumber(value, 1, 10000000, number)) return bad();
+      config.clientWork = static_cast<unsigned>(number);
+    } else if (name == "--allowed-host") {
+      if (value.empty() || value.find_first_of(" /\t") != std::string::npos) return bad();
+      config.allowedHosts.push_back(value);
+    } else if (name == "--trusted-proxy") {
+      boost::system::error_code error;
+      boost::asio::ip::make_address(value, error);
+      if (error) return bad();
+      config.trustedProxy = value;
     } else {
       return fail("option inconnue : " + name);
     }

@@ -12,7 +12,10 @@ namespace pawnforge::server {
 inline constexpr const char* kUsage =
     "usage : pawnforge-server [--host ADRESSE] [--port PORT] [--web DOSSIER] [--engines N]\n"
     "                         [--queue N] [--rate-limit N_PAR_MINUTE] [--request-timeout SECONDES]\n"
-    "                         [--engine-timeout MS]\n";
+    "                         [--engine-timeout MS] [--header-timeout SECONDES]\n"
+    "                         [--idle-timeout SECONDES] [--client-connections N]\n"
+    "                         [--client-engines N] [--client-work UNITÉS] [--allowed-host NOM]...\n"
+    "                         [--trusted-proxy ADRESSE] [--stop-grace SECONDES]\n";
 
 // Defaults: the web mirror at <program dir>/../web, the Stockfish next to the program, one
 // engine per processor. Fails with a French message naming the faulty option.

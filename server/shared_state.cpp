@@ -1,5 +1,9 @@
 #include "server/shared_state.h"
 
+#include <algorithm>
+
+#include "server/client_address.h"
+
 namespace pawnforge::server {
 
 namespace {
@@ -13,13 +17,25 @@ native::EnginePoolOptions poolOptions(const ServerConfig& config) {
   return options;
 }
 
+EngineBudget engineBudget(const ServerConfig& config) {
+  EngineBudget budget;
+  budget.maxQueued = config.maxQueued;
+  budget.clientEngines = config.clientEngines ? config.clientEngines : std::max<std::size_t>(1, config.engines / 2);
+  budget.clientWork = config.clientWork;
+  return budget;
+}
+
 }  // namespace
 
 SharedState::SharedState(ServerConfig config_, std::filesystem::path canonicalWebRoot, unsigned short boundPort)
     : config(std::move(config_)),
       webRoot(std::move(canonicalWebRoot)),
       cors(config.host, boundPort),
+      hosts(config.host, config.allowedHosts),
       limiter(config.rateLimitPerMinute),
-      engines(poolOptions(config), config.maxQueued) {}
+      engines(poolOptions(config), engineBudget(config)),
+      connections(config.maxConnections, config.clientConnections,
+                  config.trustedProxy.empty() ? std::string() : addressKey(config.trustedProxy)),
+      webFiles(webRoot) {}
 
 }  // namespace pawnforge::server

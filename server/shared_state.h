@@ -1,14 +1,17 @@
-// What every connection shares: the configuration, the web root, the CORS policy, the rate
-// limiter and the engines. Each part locks for itself.
+// What every connection shares: the configuration, the web root, the CORS and Host policies,
+// the rate limiter, the engines and the connection limits. Each part locks for itself.
 #pragma once
 
 #include <atomic>
 #include <filesystem>
 
+#include "server/connection_limits.h"
 #include "server/cors.h"
 #include "server/engine_service.h"
+#include "server/host_policy.h"
 #include "server/rate_limiter.h"
 #include "server/server_config.h"
+#include "server/web_files.h"
 
 namespace pawnforge::server {
 
@@ -18,9 +21,12 @@ struct SharedState {
   const ServerConfig config;
   const std::filesystem::path webRoot;
   const CorsPolicy cors;
+  const HostPolicy hosts;
   RateLimiter limiter;
   EngineService engines;
-  std::atomic<std::size_t> connections{0};
+  ConnectionLimits connections;
+  // The page and its compressed forms, prepared once per version of the file.
+  WebFiles webFiles;
   // Requests read and not yet answered; a stopping server waits for them.
   std::atomic<std::size_t> activeRequests{0};
   std::atomic<bool> stopping{false};

@@ -27,7 +27,8 @@ bool isInside(const fs::path& root, const fs::path& candidate) {
 }
 
 // Bundlers name immutable assets with a content hash (app-3f9a1c2b.js): a stem ending in a
-// token of at least 8 letters or digits, with a digit among them, after '-' or '.'.
+// token of at least 8 letters or digits after '-' or '.', either hexadecimal or with a digit
+// among them.
 bool hasContentHash(std::string_view fileName) {
   const auto dot = fileName.rfind('.');
   const std::string_view stem = fileName.substr(0, dot);
@@ -36,12 +37,14 @@ bool hasContentHash(std::string_view fileName) {
   const std::string_view token = stem.substr(separator + 1);
   if (token.size() < 8) return false;
   bool digit = false;
+  bool hex = true;
   for (char c : token) {
     const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     if (!alnum) return false;
     digit = digit || (c >= '0' && c <= '9');
+    hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
   }
-  return digit;
+  return digit || hex;
 }
 
 }  // namespace

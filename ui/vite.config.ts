@@ -1,7 +1,7 @@
 // The page: built from ui/ into build/web/, next to the chess core's module (which this build
 // must not delete: the wasm build writes it there).
 import { defineConfig, type Plugin } from 'vite';
-import { cpSync, createReadStream, existsSync } from 'node:fs';
+import { cpSync, createReadStream, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { pawnforgeVersion } from './build_version';
 
@@ -19,6 +19,49 @@ function copyIcons(): Plugin {
     apply: 'build',
     writeBundle(options) {
       if (options.dir) cpSync(here('../assets/icons'), `${options.dir}/icons`, { recursive: true });
+    },
+  };
+}
+
+// The bundle's names carry a content hash (cached for good by the server); the folder is never
+// emptied (the core's module lives there too), so files of earlier builds are removed here, with
+// their compressed copies.
+function removeStaleAssets(): Plugin {
+  return {
+    name: 'pawnforge-stale-assets',
+    apply: 'build',
+    writeBundle(options, bundle) {
+      if (!options.dir) return;
+      const assets = `${options.dir}/assets`;
+      if (!existsSync(assets)) return;
+      const current = new Set(Object.keys(bundle).map((name) => name.replace(/^assets\//, '')));
+      for (const file of readdirSync(assets)) {
+        if (!current.has(file.replace(/\.(br|gz)$/, ''))) rmSync(`${assets}/${file}`, { force: true });
+      }
+    },
+  };
+}
+
+// The desktop window checks embed the product page with a test-only probe script beside it: each
+// probe folder of ui/tests/desktop/ gets the built page with its script added, in
+// build/web-probes/<folder>/, so the checks always load the bundle's current names.
+function probePages(): Plugin {
+  const probes = here('tests/desktop');
+  return {
+    name: 'pawnforge-probe-pages',
+    apply: 'build',
+    writeBundle(options) {
+      if (!options.dir || !existsSync(`${options.dir}/index.html`)) return;
+      const page = readFileSync(`${options.dir}/index.html`, 'utf8');
+      for (const folder of readdirSync(probes).filter((name) => name.endsWith('_probe'))) {
+        const scripts = readdirSync(`${probes}/${folder}`).filter((file) => file.endsWith('.js'));
+        const out = here(`../build/web-probes/${folder}`);
+        rmSync(out, { recursive: true, force: true });
+        mkdirSync(out, { recursive: true });
+        for (const script of scripts) cpSync(`${probes}/${folder}/${script}`, `${out}/${script}`);
+        const tags = scripts.map((script) => `<script type="module" src="/${script}"></script>`).join('');
+        writeFileSync(`${out}/index.html`, page.replace('</head>', `${tags}</head>`));
+      }
     },
   };
 }
@@ -62,7 +105,12 @@ function promptBoardCallbacks(): Plugin {
 
 export default defineConfig({
   root: here('.'),
-  plugins: [copyIcons(), serveCoreAndIcons(), promptBoardCallbacks()],
+  plugins: [
+    copyIcons(),
+    serveCoreAndIcons(),
+    promptBoardCallbacks(),
+    ...(mode === 'probe' ? [] : [removeStaleAssets(), probePages()]),
+  ],
   publicDir: false,
   define: {
     __PAWNFORGE_SERVER_URL__: JSON.stringify(desktopServerUrl),
@@ -79,13 +127,25 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: false,
     rollupOptions: {
-      output: {
-        // Fixed names: the bundle folder is never emptied, so hashed names would pile up.
-        entryFileNames: 'assets/app.js',
-        chunkFileNames: 'assets/[name].js',
-        assetFileNames: (info) => (info.names?.some((n) => n.endsWith('.css')) ? 'assets/app.css' : 'assets/[name][extname]'),
-        inlineDynamicImports: true,
-      },
+      // The product's names carry a content hash; the probe bundle keeps fixed ones.
+      output:
+        mode === 'probe'
+          ? {
+              entryFileNames: 'assets/app.js',
+              chunkFileNames: 'assets/[name].js',
+              assetFileNames: (info) =>
+                info.names?.some((n) => n.endsWith('.css')) ? 'assets/app.css' : 'assets/[name][extname]',
+              inlineDynamicImports: true,
+            }
+          : {
+              // Hexadecimal hashes: a name the server recognises as content-addressed.
+              hashCharacters: 'hex',
+              entryFileNames: 'assets/app-[hash].js',
+              chunkFileNames: 'assets/[name]-[hash].js',
+              assetFileNames: (info) =>
+                info.names?.some((n) => n.endsWith('.css')) ? 'assets/app-[hash].css' : 'assets/[name]-[hash][extname]',
+              inlineDynamicImports: true,
+            },
     },
   },
   test: {

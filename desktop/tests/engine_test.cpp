@@ -63,6 +63,16 @@ TEST_F(RealEngine, MultiPvIsClampedBetweenOneAndSix) {
   EXPECT_FALSE(anyContains(asLines(zero.value()), " multipv 2 "));
 }
 
+TEST_F(RealEngine, CastlingRightsWithoutTheirRookDoNotCrashTheEngine) {
+  // The engine is given the core's own FEN, without the rights no rook backs.
+  for (const std::string fen : {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "r3k3/8/8/8/8/8/8/4K3 w K - 0 1",
+                                "4k3/8/8/8/8/8/8/4K3 b - e3 0 1"}) {
+    auto result = engineAnalyze(shell, fen, 8, 2);
+    ASSERT_TRUE(result.ok()) << fen << ": " << result.error();
+    EXPECT_TRUE(asLines(result.value()).back().starts_with("bestmove ")) << fen;
+  }
+}
+
 TEST_F(RealEngine, FenOfExactlyOneHundredBytesIsAnalysedAndOneMoreIsRefused) {
   // Separators may repeat, so spaces stretch a legal FEN to any length.
   std::string fen100 = kStartFen;

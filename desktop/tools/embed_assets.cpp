@@ -61,6 +61,16 @@ bool hidden(const fs::path& relative) {
                      [](const fs::path& part) { return part.string().starts_with('.'); });
 }
 
+// The web mirror's build writes file.br and file.gz beside each file for the server; the
+// desktop compresses the file itself, so those copies are left out.
+bool compressedCopy(const fs::path& file) {
+  const auto extension = file.extension();
+  if (extension != ".br" && extension != ".gz") return false;
+  fs::path original = file;
+  original.replace_extension();
+  return fs::is_regular_file(original);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +85,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       if (!entry.is_regular_file()) continue;
       const fs::path relative = fs::relative(entry.path(), root);
-      if (hidden(relative)) continue;
+      if (hidden(relative) || compressedCopy(entry.path())) continue;
       files[relative.generic_string()] = entry.path();
     }
   }

@@ -2,8 +2,12 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 #include "chess/fen.h"
@@ -89,4 +93,94 @@ TEST(EnginePool, DrivesTheCoreAsALineAnalyser) {
   EXPECT_EQ(analysis->lines.size(), 3u);
   EXPECT_EQ(analysis->lines[0].multipv, 1);
   EXPECT_FALSE(analysis->lines[0].bestSan.empty());
+}
+
+TEST(EngineInput, TheEngineSeesOnlyTheCoresFen) {
+  struct Case {
+    std::string given;
+    std::string sent;
+  };
+  for (const Case& c : {
+           // Castling rights without their rook are dropped.
+           Case{"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+           Case{"r3k3/8/8/8/8/8/8/4K3 w K - 0 1", "position fen r3k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+           Case{"4k3/8/8/8/8/8/R6R/4K3 w KQ - 0 1", "position fen 4k3/8/8/8/8/8/R6R/4K3 w - - 0 1"},
+           // An en-passant square no pawn can take is dropped; one a pawn can take stays.
+           Case{"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", "position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+           Case{"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
+           // Separators and missing fields are written out in full.
+           Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR   w", "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1"},
+       }) {
+    auto command = positionCommand(c.given);
+    ASSERT_TRUE(command) << c.given;
+    EXPECT_EQ(*command, c.sent) << c.given;
+  }
+  for (const char* refused : {"", "8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1\nquit",
+                              "4k3/8/8/8/8/8/8/4K3 w - - 0 1\rgo infinite"})
+    EXPECT_FALSE(positionCommand(refused)) << refused;
+}
+
+// A stand-in engine that crashes on one position (bare kings) and answers any other; every start
+// is written to a log beside it.
+class CrashingEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pawnforge-engine-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    path_ = (dir_ / "engine").string();
+    std::ofstream(path_) << "#!/bin/sh\n"
+                            "echo started >> \"$0.log\"\n"
+                            "position=''\n"
+                            "while IFS= read -r line; do\n"
+                            "  case \"$line\" in\n"
+                            "    uci) echo uciok ;;\n"
+                            "    isready) echo readyok ;;\n"
+                            "    'position fen '*) position=\"$line\" ;;\n"
+                            "    go*) case \"$position\" in *'fen 4k3/8/8/8/8/8/8/4K3 '*) kill -SEGV $$ ;; esac\n"
+                            "         echo 'info depth 1 seldepth 1 multipv 1 score cp 10 nodes 1 pv e1d1'\n"
+                            "         echo 'bestmove e1d1' ;;\n"
+                            "  esac\n"
+                            "done\n";
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  int starts() const {
+    std::ifstream log(path_ + ".log");
+    return static_cast<int>(std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'));
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(CrashingEngine, APositionThatCrashedTheEngineTwiceIsRefused) {
+  EnginePool pool({path_, 1, 1});
+  const std::string crashing = "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1";
+  auto first = pool.analyze(crashing, 5, 1);
+  ASSERT_FALSE(first);
+  EXPECT_EQ(first.error(), kEngineEnded);
+  auto second = pool.analyze(crashing, 5, 1);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), kEngineRefusedFen);
+  EXPECT_EQ(starts(), 2);
+  // From now on the position (whatever its move counters) costs no engine.
+  auto third = pool.analyze("4k3/8/8/8/8/8/8/4K3 w - - 7 40", 5, 1);
+  ASSERT_FALSE(third);
+  EXPECT_EQ(third.error(), kEngineRefusedFen);
+  EXPECT_EQ(starts(), 2);
+  // Other positions are analysed as before.
+  auto other = pool.analyze("4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 5, 1);
+  ASSERT_TRUE(other) << other.error();
+  EXPECT_TRUE(endsWithBestmove(*other));
+}
+
+TEST(EnginePool, ACancelledSearchStopsAndKeepsItsEngine) {
+  EnginePool pool({kStockfish, 1, 1});
+  const auto start = std::chrono::steady_clock::now();
+  auto cancelled = pool.analyze(kStart, 22, 6, [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error(), kSearchCancelled);
+  auto next = pool.analyze(kStart, 4, 1);
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_TRUE(endsWithBestmove(*next));
 }

@@ -49,7 +49,7 @@ TEST(Endpoints, HealthReportsVersionEnginesAndQueue) {
   EXPECT_EQ(head.header("content-length"), std::to_string(answer.body.size()));
   // HEAD then GET on one connection: the HEAD answer carries no body bytes.
   RawConnection connection(server.port());
-  connection.send("HEAD /api/health HTTP/1.1\r\nHost: x\r\n\r\nGET /api/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  connection.send("HEAD /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
   const std::string both = connection.readUntilClosed(30);
   EXPECT_EQ(both.find("HTTP/1.1 200", both.find("HTTP/1.1 200") + 1) != std::string::npos, true) << both;
   EXPECT_EQ(both.find("{\"status\""), both.rfind("{\"status\"")) << both;
@@ -146,6 +146,11 @@ TEST(Endpoints, GameReviewFailuresAreErrorObjects) {
   EXPECT_EQ(illegal.status, 422);
   EXPECT_TRUE(illegal.json()["error"].get<std::string>().starts_with("Position illégale")) << illegal.body;
 
+  // Moves of which none can be played: nothing to review.
+  auto unplayable = postJson(server.port(), "/api/engine/game-review", {{"pgn", "1. e5 *"}});
+  EXPECT_EQ(unplayable.status, 422) << unplayable.body;
+  EXPECT_EQ(unplayable.json()["error"], "Aucun coup jouable dans ce PGN.");
+
   // Text with no move is a review of nothing, not a failure.
   auto empty = postJson(server.port(), "/api/engine/game-review", {{"pgn", "*\n"}});
   ASSERT_EQ(empty.status, 200) << empty.body;
@@ -156,7 +161,7 @@ TEST(Endpoints, BodyAfterTheGoAhead) {
   TestServer server;
   RawConnection client(server.port());
   const std::string body = "{\"fen\":\"" + kStartFen + "\",\"depth\":4,\"multipv\":1}";
-  client.send("POST /api/engine/analyze HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+  client.send("POST /api/engine/analyze HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
               "Expect: 100-continue\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
   char first[64] = {};
   ASSERT_GT(recv(client.fd(), first, sizeof first - 1, 0), 0);

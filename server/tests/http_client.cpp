@@ -19,12 +19,16 @@ namespace http = beast::http;
 namespace asio = boost::asio;
 
 HttpAnswer request(unsigned short port, const std::string& method, const std::string& target,
-                   const std::string& body, const Headers& headers) {
+                   const std::string& body, const Headers& headers, const std::string& from) {
   HttpAnswer answer;
   try {
     asio::io_context context;
     beast::tcp_stream stream(context);
     stream.expires_after(std::chrono::seconds(120));
+    if (!from.empty()) {
+      stream.socket().open(asio::ip::tcp::v4());
+      stream.socket().bind(asio::ip::tcp::endpoint(asio::ip::make_address(from), 0));
+    }
     stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     http::request<http::string_body> req{http::string_to_verb(method), target, 11};
     req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
@@ -57,14 +61,20 @@ HttpAnswer request(unsigned short port, const std::string& method, const std::st
 }
 
 HttpAnswer postJson(unsigned short port, const std::string& target, const nlohmann::json& body,
-                    const Headers& headers) {
+                    const Headers& headers, const std::string& from) {
   Headers all = headers;
   all.emplace_back("Content-Type", "application/json");
-  return request(port, "POST", target, body.dump(), all);
+  return request(port, "POST", target, body.dump(), all, from);
 }
 
-RawConnection::RawConnection(unsigned short port) {
+RawConnection::RawConnection(unsigned short port, const std::string& from) {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!from.empty()) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);

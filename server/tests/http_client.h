@@ -25,15 +25,17 @@ struct HttpAnswer {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// `from` is the loopback address the client connects from (127.0.0.1 unless given), so that a
+// test may play several clients.
 HttpAnswer request(unsigned short port, const std::string& method, const std::string& target,
-                   const std::string& body = "", const Headers& headers = {});
+                   const std::string& body = "", const Headers& headers = {}, const std::string& from = "");
 HttpAnswer postJson(unsigned short port, const std::string& target, const nlohmann::json& body,
-                    const Headers& headers = {});
+                    const Headers& headers = {}, const std::string& from = "");
 
 // A plain TCP connection to the server for hand-written bytes.
 class RawConnection {
  public:
-  explicit RawConnection(unsigned short port);
+  explicit RawConnection(unsigned short port, const std::string& from = "");
   ~RawConnection();
   bool connected() const { return fd_ >= 0; }
   int fd() const { return fd_; }

@@ -49,7 +49,8 @@ TEST(Cors, PreflightsForTheKnownPagesOnly) {
   // Ordinary answers carry the origin for allowed pages, errors included.
   auto health = request(server.port(), "GET", "/api/health", "", {{"Origin", "pawnforge://localhost"}});
   EXPECT_EQ(health.header("access-control-allow-origin"), "pawnforge://localhost");
-  auto refused = request(server.port(), "POST", kAnalyze, "{", {{"Origin", "http://127.0.0.1:4101"}});
+  auto refused = request(server.port(), "POST", kAnalyze, "{",
+                         {{"Origin", "http://127.0.0.1:4101"}, {"Content-Type", "application/json"}});
   EXPECT_EQ(refused.status, 400);
   EXPECT_EQ(refused.header("access-control-allow-origin"), "http://127.0.0.1:4101");
   auto foreign = request(server.port(), "GET", "/api/health", "", {{"Origin", "https://evil.example"}});
@@ -62,7 +63,7 @@ TEST(Limits, OversizedBodiesAreRefusedWith413) {
     // Announced too large: refused without reading the body.
     RawConnection client(server.port());
     ASSERT_TRUE(client.connected());
-    client.send("POST /api/engine/game-review HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+    client.send("POST /api/engine/game-review HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                 "Content-Length: 10000000\r\n\r\n{\"pgn\":\"" + std::string(65536, 'a'));
     const std::string reply = client.readUntilClosed(30);
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 413")) << reply.substr(0, 80);
@@ -71,7 +72,7 @@ TEST(Limits, OversizedBodiesAreRefusedWith413) {
   {
     // Chunked, growing past the limit.
     RawConnection client(server.port());
-    client.send("POST /api/engine/game-review HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
+    client.send("POST /api/engine/game-review HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n");
     const std::string chunk(16384, 'a');
     for (int i = 0; i < 20 && client.send("4000\r\n" + chunk + "\r\n"); ++i) {
     }
@@ -89,8 +90,8 @@ TEST(Limits, SlowClientsAreCutOff) {
   RawConnection headers(server.port());
   RawConnection body(server.port());
   ASSERT_TRUE(headers.connected() && body.connected());
-  body.send("POST /api/engine/analyze HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\n{\"fen\":");
-  const std::string request = "GET /api/health HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(200, 'a');
+  body.send("POST /api/engine/analyze HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\n\r\n{\"fen\":");
+  const std::string request = "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + std::string(200, 'a');
   bool cut = false;
   for (char c : request) {
     if (!headers.send(std::string(1, c)) || headers.closedByServerWithin(0)) {
@@ -104,20 +105,35 @@ TEST(Limits, SlowClientsAreCutOff) {
   EXPECT_EQ(pawnforge::server::testing::request(server.port(), "GET", "/api/health").status, 200);
 }
 
-TEST(Limits, RateLimitPerClient) {
+TEST(Limits, RateLimitPerClientAddress) {
   TestServer server({"--rate-limit", "3"});
-  auto health = [&](const Headers& headers) { return request(server.port(), "GET", "/api/health", "", headers); };
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(health({{"X-PF-Client", "aaaa"}}).status, 200);
-  auto limited = health({{"X-PF-Client", "aaaa"}});
+  auto health = [&](const Headers& headers, const std::string& from) {
+    return request(server.port(), "GET", "/api/health", "", headers, from);
+  };
+  // The identification header the client writes is no key: changing it changes nothing.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(health({{"X-PF-Client", "client" + std::to_string(i)}}, "127.0.0.1").status, 200);
+  auto limited = health({{"X-PF-Client", "another"}}, "127.0.0.1");
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(limited.json()["error"], "Trop de requêtes, réessaie dans un instant.");
-  EXPECT_FALSE(limited.header("retry-after").empty());
-  // Another client is not affected; without the header, the address is the client.
-  EXPECT_EQ(health({{"X-PF-Client", "bbbb"}}).status, 200);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(health({}).status, 200);
-  EXPECT_EQ(health({}).status, 429);
+  EXPECT_EQ(limited.header("retry-after"), "20");  // one request comes back every 20 s
+  // Another address is another client; a forwarded address counts only behind a trusted proxy.
+  EXPECT_EQ(health({}, "127.0.0.2").status, 200);
+  EXPECT_EQ(health({{"X-Forwarded-For", "203.0.113.9"}}, "127.0.0.1").status, 429);
   // The web mirror's files are not counted.
   EXPECT_EQ(request(server.port(), "GET", "/").status, 200);
+}
+
+TEST(Limits, BehindATrustedProxyTheForwardedAddressIsTheClient) {
+  TestServer server({"--rate-limit", "2", "--trusted-proxy", "127.0.0.3"});
+  auto via = [&](const std::string& forwarded) {
+    return request(server.port(), "GET", "/api/health", "", {{"X-Forwarded-For", forwarded}}, "127.0.0.3").status;
+  };
+  EXPECT_EQ(via("198.51.100.7"), 200);
+  EXPECT_EQ(via("198.51.100.7"), 200);
+  EXPECT_EQ(via("198.51.100.7"), 429);
+  // The proxy adds the address it saw last; what the client wrote before it is not believed.
+  EXPECT_EQ(via("198.51.100.7, 198.51.100.8"), 200);
+  EXPECT_EQ(via("198.51.100.8, 198.51.100.7"), 429);
 }
 
 TEST(Limits, FullEngineQueueAnswers503) {
@@ -129,6 +145,7 @@ TEST(Limits, FullEngineQueueAnswers503) {
   auto refused = postJson(server.port(), kAnalyze, {{"fen", kStartFen}, {"depth", 4}});
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(refused.json()["error"], "Trop de demandes d'analyse en attente, réessaie dans un instant.");
+  EXPECT_GE(std::stoi(refused.header("retry-after")), 1);
   EXPECT_EQ(busy.get().status, 200);
   EXPECT_EQ(postJson(server.port(), kAnalyze, {{"fen", kStartFen}, {"depth", 4}}).status, 200);
 }
@@ -182,10 +199,10 @@ TEST(Engines, HundredConcurrentRequestsAreAllAnswered) {
   std::vector<std::future<HttpAnswer>> answers;
   for (int i = 0; i < 100; ++i)
     answers.push_back(std::async(std::launch::async, [&, i] {
-      const Headers client{{"X-PF-Client", "client" + std::to_string(i % 4)}};
-      if (i % 10 == 0) return request(server.port(), "GET", "/api/health", "", client);
+      const std::string client = "127.0.0." + std::to_string(2 + i % 4);
+      if (i % 10 == 0) return request(server.port(), "GET", "/api/health", "", {}, client);
       return postJson(server.port(), kAnalyze, {{"fen", i % 2 ? kStartFen : kAfterE4}, {"depth", 5}, {"multipv", 1}},
-                      client);
+                      {}, client);
     }));
   std::map<int, int> byStatus;
   for (auto& future : answers) {

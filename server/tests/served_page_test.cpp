@@ -20,6 +20,7 @@ TEST(ServedPage, TheMarkOpensTheHeadOnce) {
       {"<HEAD lang=\"fr\">\n<meta charset=\"utf-8\">", "<HEAD lang=\"fr\">" + kMark + "\n<meta charset=\"utf-8\">"},
       {"<header></header><head>", "<header></header><head>" + kMark},
       {"<p>no head</p>", kMark + "<p>no head</p>"},
+      {"<!DOCTYPE html><title>P</title>", "<!DOCTYPE html>" + kMark + "<title>P</title>"},
       {"", kMark},
       {"<head>" + kMark + "</head>", "<head>" + kMark + "</head>"},
   };

@@ -2,11 +2,9 @@
 // the web root.
 #include <gtest/gtest.h>
 
-#include "server/served_page.h"
 #include "test_support.h"
 
 using namespace pawnforge::server::testing;
-using pawnforge::server::markServedPage;
 
 TEST(StaticFiles, ServedWithTypesAndCaching) {
   TestServer server;
@@ -22,6 +20,8 @@ TEST(StaticFiles, ServedWithTypesAndCaching) {
            Case{"/index.html", "text/html; charset=utf-8", "no-cache"},
            Case{"/assets/app-3f9a1c2b.js", "text/javascript; charset=utf-8", "public, max-age=31536000, immutable"},
            Case{"/assets/app.css", "text/css; charset=utf-8", "no-cache"},
+           // A hexadecimal hash may hold no digit.
+           Case{"/assets/app-deadbeef.css", "text/css; charset=utf-8", "public, max-age=31536000, immutable"},
            Case{"/pawnforge_core.mjs", "text/javascript; charset=utf-8", "no-cache"},
            Case{"/pawnforge_core.wasm", "application/wasm", "no-cache"},
            Case{"/icons/icon.png", "image/png", "no-cache"},
@@ -34,7 +34,9 @@ TEST(StaticFiles, ServedWithTypesAndCaching) {
     EXPECT_EQ(answer.header("content-type"), c.type) << c.target;
     EXPECT_EQ(answer.header("cache-control"), c.cache) << c.target;
   }
-  EXPECT_EQ(request(server.port(), "GET", "/?room=AB12CD").body, markServedPage(readFile(server.web.root / "index.html")));
+  // The page is marked as served by a Pawnforge server, in its head.
+  EXPECT_EQ(request(server.port(), "GET", "/?room=AB12CD").body,
+            "<!doctype html><head><meta name=\"pawnforge-server\" content=\"same-origin\"><title>Pawnforge</title>");
   EXPECT_EQ(request(server.port(), "GET", "/pawnforge_core.wasm").body, readFile(server.web.root / "pawnforge_core.wasm"));
 
   auto head = request(server.port(), "HEAD", "/pawnforge_core.wasm");
@@ -68,5 +70,8 @@ TEST(StaticFiles, NothingOutsideTheRootAndNoListings) {
     auto answer = request(server.port(), "GET", c.target);
     EXPECT_EQ(answer.status, c.status) << c.target;
     EXPECT_EQ(answer.body.find("secret"), std::string::npos) << c.target;
+    if (c.status == 403) {
+      EXPECT_EQ(answer.json()["error"], "Accès refusé.") << c.target;
+    }
   }
 }

@@ -25,9 +25,10 @@ WebRoot::WebRoot() {
   std::string pattern = (fs::temp_directory_path() / "pawnforge-web-XXXXXX").string();
   base = mkdtemp(pattern.data());
   root = base / "web";
-  write(root / "index.html", "<!doctype html><title>Pawnforge</title>");
+  write(root / "index.html", "<!doctype html><head><title>Pawnforge</title>");
   write(root / "assets" / "app-3f9a1c2b.js", "export const x = 1;");
   write(root / "assets" / "app.css", "body{}");
+  write(root / "assets" / "app-deadbeef.css", "body{}");
   write(root / "pawnforge_core.mjs", "export default 1;");
   write(root / "pawnforge_core.wasm", std::string("\0asm\1\0\0\0", 8));
   write(root / "icons" / "icon.png", "\x89PNG");
