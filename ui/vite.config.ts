@@ -109,7 +109,8 @@ export default defineConfig({
     copyIcons(),
     serveCoreAndIcons(),
     promptBoardCallbacks(),
-    ...(mode === 'probe' ? [] : [removeStaleAssets(), probePages()]),
+    removeStaleAssets(),
+    probePages(),
   ],
   publicDir: false,
   define: {
@@ -127,25 +128,15 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: false,
     rollupOptions: {
-      // The product's names carry a content hash; the probe bundle keeps fixed ones.
-      output:
-        mode === 'probe'
-          ? {
-              entryFileNames: 'assets/app.js',
-              chunkFileNames: 'assets/[name].js',
-              assetFileNames: (info) =>
-                info.names?.some((n) => n.endsWith('.css')) ? 'assets/app.css' : 'assets/[name][extname]',
-              inlineDynamicImports: true,
-            }
-          : {
-              // Hexadecimal hashes: a name the server recognises as content-addressed.
-              hashCharacters: 'hex',
-              entryFileNames: 'assets/app-[hash].js',
-              chunkFileNames: 'assets/[name]-[hash].js',
-              assetFileNames: (info) =>
-                info.names?.some((n) => n.endsWith('.css')) ? 'assets/app-[hash].css' : 'assets/[name]-[hash][extname]',
-              inlineDynamicImports: true,
-            },
+      output: {
+        // Hexadecimal hashes: a name the server recognises as content-addressed.
+        hashCharacters: 'hex',
+        entryFileNames: 'assets/app-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: (info) =>
+          info.names?.some((n) => n.endsWith('.css')) ? 'assets/app-[hash].css' : 'assets/[name]-[hash][extname]',
+        inlineDynamicImports: true,
+      },
     },
   },
   test: {

@@ -21,6 +21,8 @@ TEST(ServedPage, TheMarkOpensTheHeadOnce) {
       {"<header></header><head>", "<header></header><head>" + kMark},
       {"<p>no head</p>", kMark + "<p>no head</p>"},
       {"<!DOCTYPE html><title>P</title>", "<!DOCTYPE html>" + kMark + "<title>P</title>"},
+      {"<!doctype html><header></header>", "<!doctype html>" + kMark + "<header></header>"},
+      {"<head\n  data-x=\"1\"><meta charset=\"utf-8\">", "<head\n  data-x=\"1\">" + kMark + "<meta charset=\"utf-8\">"},
       {"", kMark},
       {"<head>" + kMark + "</head>", "<head>" + kMark + "</head>"},
   };

@@ -108,10 +108,3 @@ TEST(WebDelivery, OtherFilesAreRevalidatedByTheirValidators) {
   EXPECT_TRUE(again.body.empty());
   EXPECT_EQ(request(server.port(), "GET", "/pawnforge_core.wasm", "", {{"If-None-Match", "\"other\""}}).status, 200);
 }
-
-TEST(WebDelivery, TheMarkGoesAtTheStartOfTheHead) {
-  using pawnforge::server::markServedPage;
-  EXPECT_EQ(markServedPage("<html><HEAD><title>t</title></HEAD>"), "<html><HEAD>" + kMark + "<title>t</title></HEAD>");
-  EXPECT_EQ(markServedPage("<!doctype html><header></header>"), "<!doctype html>" + kMark + "<header></header>");
-  EXPECT_EQ(markServedPage("<head\n  data-x=\"1\"><meta charset=\"utf-8\">"), "<head\n  data-x=\"1\">" + kMark + "<meta charset=\"utf-8\">");
-}
