@@ -38,9 +38,15 @@ TEST(EmbeddedAssets, ContextCarriesTheStartPageAndBothIcons) {
 TEST(EmbeddedAssets, TheProductEmbedsThePageBundleAlone) {
   // Test-only pages and probes are embedded by the window checks' own builds, never here.
   const std::filesystem::path bundle = std::filesystem::path(PAWNFORGE_BIN_DIR).parent_path() / "web";
-  for (const EmbeddedAsset& asset : embeddedAssets())
-    EXPECT_TRUE(std::filesystem::is_regular_file(bundle / asset.path)) << asset.path << " is not in " << bundle;
-  EXPECT_NE(findAsset("/assets/app.js"), nullptr);
+  bool script = false;
+  for (const EmbeddedAsset& asset : embeddedAssets()) {
+    const std::string path(asset.path);
+    EXPECT_TRUE(std::filesystem::is_regular_file(bundle / path)) << path << " is not in " << bundle;
+    // The server's compressed copies stay out: the desktop compresses on its own.
+    EXPECT_FALSE(path.ends_with(".br") || path.ends_with(".gz")) << path;
+    script = script || (path.starts_with("assets/app-") && path.ends_with(".js"));
+  }
+  EXPECT_TRUE(script) << "the page's script (assets/app-<hash>.js) is not embedded";
   EXPECT_NE(findAsset("/pawnforge_core.wasm"), nullptr);
 }
 
