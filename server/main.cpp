@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "server/listener.h"
+#include "server/rooms/room_registry.h"
 #include "server/server_options.h"
 #include "server/shared_state.h"
 
@@ -51,6 +52,18 @@ int main(int argc, char** argv) {
   }
   const unsigned short port = acceptor.local_endpoint().port();
   auto state = std::make_shared<SharedState>(*config, webRoot, port);
+  std::unique_ptr<rooms::RoomStore> roomStore;
+  if (!config->rooms.storePath.empty()) {
+    auto opened = rooms::RoomStore::open(config->rooms.storePath);
+    if (!opened) {
+      std::cerr << "pawnforge-server : stockage des salles impossible (" << config->rooms.storePath.string()
+                << ") : " << opened.error() << '\n';
+      return 1;
+    }
+    roomStore = std::move(*opened);
+  }
+  state->rooms = std::make_shared<rooms::RoomRegistry>(context, config->rooms, std::move(roomStore));
+  state->rooms->start();
   auto listener = std::make_shared<Listener>(context, std::move(acceptor), state);
   listener->run();
 
@@ -67,6 +80,7 @@ int main(int argc, char** argv) {
   signals.async_wait([&](boost::system::error_code, int) {
     state->stopping = true;
     listener->stop();
+    state->rooms->stop();
     *stopDeadline = std::chrono::steady_clock::now() + kStopGrace;
     stopWhenAnswered();
   });

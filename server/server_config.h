@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "server/rooms/room_limits.h"
+
 namespace pawnforge::server {
 
 struct ServerConfig {
@@ -25,6 +27,7 @@ struct ServerConfig {
   std::chrono::seconds writeTimeout{30};
   std::size_t bodyLimit = 256 * 1024;
   std::size_t maxConnections = 512;
+  rooms::RoomLimits rooms;
 };
 
 }  // namespace pawnforge::server

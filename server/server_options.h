@@ -12,7 +12,10 @@ namespace pawnforge::server {
 inline constexpr const char* kUsage =
     "usage : pawnforge-server [--host ADRESSE] [--port PORT] [--web DOSSIER] [--engines N]\n"
     "                         [--queue N] [--rate-limit N_PAR_MINUTE] [--request-timeout SECONDES]\n"
-    "                         [--engine-timeout MS]\n";
+    "                         [--engine-timeout MS] [--rooms-store FICHIER] [--room-frame-bytes N]\n"
+    "                         [--room-messages N_PAR_SECONDE] [--room-connections N_PAR_ADRESSE]\n"
+    "                         [--max-rooms N] [--room-spectators N] [--room-finished-life SECONDES]\n"
+    "                         [--room-idle-life SECONDES]\n";
 
 // Defaults: the web mirror at <program dir>/../web, the Stockfish next to the program, one
 // engine per processor. Fails with a French message naming the faulty option.
