@@ -11,9 +11,10 @@ import { BoardFrameScreen } from './BoardFrame';
 import { BotMatchScreen } from './bot_match/BotMatchScreen';
 import { Header } from './Header';
 import { HomeScreen } from './HomeScreen';
+import { RoomScreen } from './room/RoomScreen';
 import {
   applyLibraryChange, byokApiKey, deleteGame, games, library, libraryNotice, openForReview, replaceGames, resumeBotGame,
-  roomCode, screen, serverUrl, settings, syncChessComGames, updateSettings,
+  screen, serverUrl, settings, syncChessComGames, updateSettings,
 } from './shell';
 import { core } from '../core/core';
 import './app.css';
@@ -105,13 +106,7 @@ function CurrentScreen() {
     case 'bot_match':
       return <BotMatchScreen />;
     case 'multiplayer_match':
-      return (
-        <BoardFrameScreen title={roomCode.value ? `Salle ${roomCode.value}` : 'Nouvelle salle'}>
-          <p class="dim" data-room-code={roomCode.value ?? ''}>
-            {timeControls()[settings.value.mpTimeIdx]?.label}
-          </p>
-        </BoardFrameScreen>
-      );
+      return <RoomScreen />;
     default:
       return <HomeScreen />;
   }

@@ -4,7 +4,7 @@ import { playstyleOf, playstyles } from '../bots/playstyles';
 import { GameCard, isResumable } from '../library/GameCard';
 import { timeControls } from '../library/settings';
 import {
-  games, joinCode, joinRoom, navigateTo, openForReview, playerName, resumeBotGame, settings, startBotGame, updateSettings,
+  createRoom, games, joinCode, joinRoom, navigateTo, openForReview, playerName, resumeBotGame, settings, startBotGame, updateSettings,
 } from './shell';
 
 const RECENT_COUNT = 4;
@@ -78,7 +78,7 @@ function FriendCard() {
           </button>
         ))}
       </div>
-      <button class="button online-primary wide" onClick={() => navigateTo('multiplayer_match')}>
+      <button class="button online-primary wide" onClick={createRoom}>
         Créer une salle
       </button>
       <div class="join-row">
