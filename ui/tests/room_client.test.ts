@@ -128,8 +128,15 @@ describe('room client', () => {
     t.sockets[0].deliver(state({ yourColor: 'spectator', movesUci: [...moved.movesUci, 'f8e7'], movesSan: [...moved.movesSan, 'Be7'] }));
     expect(t.client.error.value).toBeNull();
     expect(t.saved).toHaveLength(2);
-    t.sockets[0].deliver(state({ status: 'finished', winner: 'black', reason: 'checkmate', movesUci: ['f2f3', 'e7e5', 'g2g4', 'd8h4'], movesSan: ['f3', 'e5', 'g4', 'Qh4#'] }));
-    expect(t.sounds.at(-1)).toEqual(['Qh4#', true]);
+    expect(t.sounds.at(-1)).toEqual(['Be7', false]);
+    // A checkmating move sounds as the game's end.
+    const u = setup();
+    const again = u.client.joinRoom('PF-ABC234');
+    u.sockets[0].open();
+    await again;
+    u.sockets[0].deliver(state({ movesUci: ['f2f3', 'e7e5', 'g2g4'], movesSan: ['f3', 'e5', 'g4'] }));
+    u.sockets[0].deliver(state({ status: 'finished', winner: 'black', reason: 'checkmate', movesUci: ['f2f3', 'e7e5', 'g2g4', 'd8h4'], movesSan: ['f3', 'e5', 'g4', 'Qh4#'] }));
+    expect(u.sounds).toEqual([['Qh4#', true]]);
   });
 
   it('reconnects every 2000 ms after a close, gives up after the 16th in a row, and a state resets the count', async () => {
