@@ -42,6 +42,10 @@ function open(url) {
 
 const hex = (n) => n.toString(16).padStart(24, '0');
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
+const cpuMs = (pid) => {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
+};
 const rssKb = (pid) => Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
 
 /** One table per pair: seats (or partners), then moves at the steady rate; latencies in ms. */
@@ -119,21 +123,25 @@ const relayProtocol = {
 
 const store = mkdtempSync(join(tmpdir(), 'pawnforge-rooms-bench-'));
 const server = await start(`${ROOT}build/bin/pawnforge-server`, [
-  '--port', '0', '--engines', '1', '--web', `${ROOT}build/web`, '--rooms-store', join(store, 'rooms.sqlite'),
+  '--port', '0', '--engines', '1', '--web', `${ROOT}build/web`, '--rooms-store', process.env.ROOMS_BENCH_NO_STORE ? '' : join(store, 'rooms.sqlite'),
   '--room-connections', String(4 * ROOMS + 10), '--max-rooms', String(2 * ROOMS + 10), '--room-messages', '100',
 ], /http:\/\/127\.0\.0\.1:(\d+)/);
 const relay = await start('node', [`${ROOT}bench/ws_relay.mjs`, '0'], /relay (\d+)/);
 try {
   const before = rssKb(server.child.pid);
+  const cpuBefore = cpuMs(server.child.pid);
   const ours = await runPairs(`ws://127.0.0.1:${server.port}/ws`, roomProtocol);
+  const cpuOurs = cpuMs(server.child.pid) - cpuBefore;
   const after = rssKb(server.child.pid);
   const peer = await runPairs(`ws://127.0.0.1:${relay.port}`, relayProtocol);
   const row = (name, s) => `${name}: p50 ${percentile(s, 50).toFixed(2)} ms, p99 ${percentile(s, 99).toFixed(2)} ms (${s.length} moves)`;
   console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms`);
   console.log(`  ${row('pawnforge-server /ws (rules, clocks, SQLite)', ours)}`);
   console.log(`  ${row('Node ws relay (forwarding only)', peer)}`);
+  console.log(`  pawnforge p90 ${percentile(ours, 90).toFixed(2)} ms, p95 ${percentile(ours, 95).toFixed(2)} ms, max ${ours.at(-1).toFixed(1)} ms; relay p95 ${percentile(peer, 95).toFixed(2)} ms`);
   console.log(`  p99 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 99) / percentile(ours, 99)).toFixed(2)}`);
   console.log(`  p50 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 50) / percentile(ours, 50)).toFixed(2)}`);
+  console.log(`  server CPU: ${((cpuOurs * 1000) / ours.length).toFixed(0)} µs per move (seating included)`);
   console.log(`  server memory: ${(((after - before) * 1024) / ROOMS / 1024).toFixed(1)} KiB per room (resident, sockets included)`);
 } finally {
   server.child.kill('SIGTERM');

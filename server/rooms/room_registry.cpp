@@ -43,6 +43,8 @@ RoomRegistry::RoomRegistry(asio::io_context& context, RoomLimits limits, std::un
 void RoomRegistry::start() {
   if (store_) {
     std::size_t loaded = 0;
+    std::vector<online::Room> rooms;
+    match::Millis latest = clock_.now();
     for (const auto& text : store_->loadRooms()) {
       auto json = Json::parse(text, nullptr, false);
       auto room = records::roomFromStoreJson(json);
@@ -50,8 +52,15 @@ void RoomRegistry::start() {
         std::cerr << "pawnforge-server : salle illisible dans le stockage : " << room.error() << '\n';
         continue;
       }
+      latest = std::max(latest, room->lastChange);
+      rooms.push_back(std::move(*room));
+    }
+    // A change may be newer than the clock's last recorded moment (recorded once a second): the
+    // clock goes on from the newest, so nobody is charged for the time the server was away.
+    clock_ = ServerClock(latest);
+    for (auto& room : rooms) {
       auto entry = std::make_shared<Entry>(context_);
-      entry->room = std::move(*room);
+      entry->room = std::move(room);
       {
         std::lock_guard lock(mapMutex_);
         rooms_[entry->room.code] = entry;

@@ -17,6 +17,7 @@ Result<std::unique_ptr<RoomStore>, std::string> RoomStore::open(const std::files
   const char* schema =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=NORMAL;"
+      "PRAGMA wal_autocheckpoint=0;"
       "CREATE TABLE IF NOT EXISTS rooms (code TEXT PRIMARY KEY, state TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
   char* error = nullptr;
@@ -35,10 +36,36 @@ Result<std::unique_ptr<RoomStore>, std::string> RoomStore::open(const std::files
                &store->clock_)) {
     return fail(std::string(sqlite3_errmsg(store->db_)));
   }
+  store->checkpointer_ = std::thread(&RoomStore::checkpoints, store.get(), path);
   return store;
 }
 
+void RoomStore::checkpoints(std::filesystem::path path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return;
+  }
+  sqlite3_busy_timeout(db, 100);
+  std::unique_lock lock(stopMutex_);
+  while (!stopSignal_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+    lock.unlock();
+    // Passive: copies what it can without waiting for the writer, which goes on meanwhile.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
+  lock.unlock();
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_close_v2(db);
+}
+
 RoomStore::~RoomStore() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopSignal_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
   sqlite3_finalize(upsert_);
   sqlite3_finalize(remove_);
   sqlite3_finalize(clock_);

@@ -1,11 +1,14 @@
 // The rooms kept beside the server in SQLite: one row per room (its JSON form), written on every
 // change, and the server clock's last recorded moment. Write-ahead log, so a killed server loses
-// no committed change. One connection, one lock.
+// no committed change. One connection for the writes, behind one lock; the log is folded into the
+// database by a thread of its own, so the disk's flushes never hold up a move.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -38,12 +41,18 @@ class RoomStore {
  private:
   RoomStore() = default;
   bool run(sqlite3_stmt* statement);
+  void checkpoints(std::filesystem::path path);
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* clock_ = nullptr;
+
+  std::mutex stopMutex_;
+  std::condition_variable stopSignal_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace pawnforge::server::rooms
