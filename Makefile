@@ -83,10 +83,11 @@ test-board: $(BOARD_LAB)
 
 # The application in Chromium against the web mirror (build/web) served by pawnforge-server:
 # tabs, settings after a reload, backup and restore, deletion, the offline badge; screenshots in
-# build/test-output/app/. Games against the bot: screenshots in build/test-output/match/. The
+# build/test-output/app/. Games against the bot: screenshots in build/test-output/match/; online
+# rooms (two players, a spectator, a cut network, a server restart): build/test-output/rooms/. The
 # desktop window's check of the application is the CTest desktop_app.
 test-e2e: ui
-	@timeout 420 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs
+	@timeout 420 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs ui/tests/e2e/rooms.test.mjs
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)

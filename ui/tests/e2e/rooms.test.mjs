@@ -5,6 +5,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
+import { createServer, connect } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { CHROMIUM } from './support/browser.mjs';
@@ -30,14 +31,49 @@ after(async () => {
   await server?.stop();
 });
 
+/**
+ * A player's own way to the server: a loopback TCP relay that can be cut (every connection
+ * dropped, new ones refused) and restored, as a network going away and coming back.
+ */
+async function cuttableLine(targetPort) {
+  const open = new Set();
+  let cut = false;
+  const relay = createServer((inbound) => {
+    if (cut) return inbound.destroy();
+    const outbound = connect(targetPort, '127.0.0.1');
+    open.add(inbound).add(outbound);
+    inbound.pipe(outbound).pipe(inbound);
+    const drop = () => {
+      inbound.destroy();
+      outbound.destroy();
+      open.delete(inbound);
+      open.delete(outbound);
+    };
+    inbound.on('error', drop).on('close', drop);
+    outbound.on('error', drop).on('close', drop);
+  });
+  await new Promise((resolve) => relay.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${relay.address().port}`,
+    cut() {
+      cut = true;
+      for (const socket of open) socket.destroy();
+    },
+    restore() {
+      cut = false;
+    },
+    close: () => new Promise((resolve) => relay.close(resolve)),
+  };
+}
+
 /** A player in a browser context of its own (its own client id and library). */
-async function player(name, path = '/') {
+async function player(name, path = '/', serverUrl = null) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(`${server.url}/`);
-  await page.evaluate((s) => localStorage.setItem('pawnforge_settings_v1', JSON.stringify(s)), { ...SETTINGS, name, serverUrl: server.url });
+  await page.evaluate((s) => localStorage.setItem('pawnforge_settings_v1', JSON.stringify(s)), { ...SETTINGS, name, serverUrl: serverUrl ?? server.url });
   await page.goto(`${server.url}${path}`);
   await page.waitForSelector('.app-header');
   return { page, context, errors };
@@ -120,5 +156,30 @@ describe('online rooms', () => {
       assert.deepEqual(p.errors, []);
       await p.context.close();
     }
+  });
+
+  it('a player whose network is cut comes back to the seat once it is restored', async () => {
+    const alice = await player('Alice');
+    await alice.page.locator('button', { hasText: 'Créer une salle' }).click();
+    await alice.page.waitForSelector('[data-room-code-text]');
+    const code = (await alice.page.textContent('[data-room-code-text]')).trim();
+    const line = await cuttableLine(new URL(server.url).port);
+    const bob = await player('Bob', `/?room=${code}`, line.url);
+    await bob.page.waitForSelector('[data-room-resign]');
+    const bobSide = await orientationOf(bob.page);
+
+    line.cut();
+    await bob.page.waitForSelector('[data-room-error]', { timeout: 20000 });
+    assert.equal(await bob.page.textContent('[data-room-error]'), 'Connexion perdue, reconnexion...');
+    await bob.page.screenshot({ path: `${SHOTS}room-network-cut.png` });
+    line.restore();
+    await bob.page.waitForSelector('[data-room-error]', { state: 'detached', timeout: 20000 });
+    assert.equal(await orientationOf(bob.page), bobSide);
+    assert.equal(await bob.page.locator('[data-room-resign]').count(), 1);
+    for (const p of [alice, bob]) {
+      assert.deepEqual(p.errors, []);
+      await p.context.close();
+    }
+    await line.close();
   });
 });
