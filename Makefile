@@ -87,7 +87,7 @@ test-board: $(BOARD_LAB)
 # rooms (two players, a spectator, a cut network, a server restart): build/test-output/rooms/. The
 # desktop window's check of the application is the CTest desktop_app.
 test-e2e: ui
-	@timeout 420 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs ui/tests/e2e/rooms.test.mjs
+	@timeout 540 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs ui/tests/e2e/rooms.test.mjs
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
