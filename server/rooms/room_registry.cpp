@@ -280,13 +280,18 @@ void RoomRegistry::changed(const EntryPtr& entry) {
 void RoomRegistry::broadcast(Entry& entry) {
   const auto now = clock_.now();
   std::shared_ptr<const std::string> frames[3];  // white, black, spectator
+  std::optional<Json> state;  // built once; only `yourColor` differs between the frames
   std::erase_if(entry.members, [](const Member& member) { return member.peer.expired(); });
   for (const auto& member : entry.members) {
     auto peer = member.peer.lock();
     if (!peer) continue;
     const auto viewer = viewerOf(entry.room, member.sessionId, member.clientId);
     auto& frame = frames[viewer ? chess::index(*viewer) : 2];
-    if (!frame) frame = std::make_shared<const std::string>(frameText(records::roomStateJson(entry.room, viewer, now)));
+    if (!frame) {
+      if (!state) state = records::roomStateJson(entry.room, viewer, now);
+      (*state)["yourColor"] = viewer ? std::string(chess::colorName(*viewer)) : std::string("spectator");
+      frame = std::make_shared<const std::string>(frameText(*state));
+    }
     peer->deliver(frame);
   }
 }

@@ -107,7 +107,8 @@ void RoomSession::onRead(beast::error_code error, std::size_t) {
 }
 
 void RoomSession::deliver(std::shared_ptr<const std::string> frame) {
-  asio::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+  // Inline when called from this connection's own strand (the answer to its own message).
+  asio::dispatch(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
     self->queue(std::move(frame));
   });
 }
@@ -115,9 +116,11 @@ void RoomSession::deliver(std::shared_ptr<const std::string> frame) {
 void RoomSession::queue(std::shared_ptr<const std::string> frame) {
   if (closed_ || closing_) return;
   if (queue_.size() >= registry_->limits().queuedFrames) {
-    // A reader this far behind holds memory for nothing: cut it off.
+    // A reader this far behind holds memory for nothing: cut it off (later: the rooms may be
+    // calling from inside a room's lock).
     closing_ = websocket::close_reason(static_cast<websocket::close_code>(kClosePolicy), "trop lent");
-    return closeNow();
+    asio::post(ws_.get_executor(), [self = shared_from_this()] { self->closeNow(); });
+    return;
   }
   queue_.push_back(std::move(frame));
   if (queue_.size() == 1) write();
