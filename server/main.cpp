@@ -55,12 +55,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<rooms::RoomStore> roomStore;
   if (!config->rooms.storePath.empty()) {
     auto opened = rooms::RoomStore::open(config->rooms.storePath);
+    // Without its store the server still serves the page, the API and the rooms (in memory).
     if (!opened) {
       std::cerr << "pawnforge-server : stockage des salles impossible (" << config->rooms.storePath.string()
-                << ") : " << opened.error() << '\n';
-      return 1;
+                << ") : " << opened.error() << " ; salles gardées en mémoire seulement\n";
+    } else {
+      roomStore = std::move(*opened);
     }
-    roomStore = std::move(*opened);
   }
   state->rooms = std::make_shared<rooms::RoomRegistry>(context, config->rooms, std::move(roomStore));
   state->rooms->start();

@@ -323,6 +323,19 @@ TEST(Rooms, LimitsOnMessagesConnectionsAndSpectators) {
   EXPECT_EQ(frank.nextError(), "Cette salle est complète : trop de spectateurs pour l'instant.");
 }
 
+TEST(Rooms, ACreateBeyondTheRoomLimitIsRefused) {
+  RoomServer server({"--max-rooms", "1"});
+  RoomClient alice(server.port());
+  alice.send(RoomClient::create(kAliceSession, kAliceClient, "Alice"));
+  const auto first = alice.nextState();
+  RoomClient bob(server.port());
+  bob.send(RoomClient::create(kBobSession, kBobClient, "Bob"));
+  EXPECT_EQ(bob.nextError(), "Le serveur a trop de salles ouvertes : réessaie dans quelques minutes.");
+  // The refused creator can still join the open room.
+  bob.send(RoomClient::join(kBobSession, kBobClient, "Bob", first["roomCode"]));
+  EXPECT_EQ(bob.nextState()["status"], "active");
+}
+
 TEST(Rooms, PagesOfOtherOriginsAreRefused) {
   RoomServer server;
   RoomClient foreign(server.port(), "https://evil.example");
