@@ -142,6 +142,9 @@ describe('online rooms', () => {
     assert.equal(entry.playerResult, 'win');
     const watched = await carol.page.evaluate(() => JSON.parse(localStorage.getItem('pawnforge_saved_games_v1') ?? '[]'));
     assert.equal(watched.some((g) => g.id.startsWith('mp_')), false);
+    // The spectator has no library entry: "Voir le bilan" opens the moves themselves.
+    await carol.page.click('[data-room-review]');
+    await carol.page.waitForSelector('.app-shell[data-screen="analysis"]');
 
     // A rematch: the first vote waits, the second starts a new game with the colours swapped.
     await white.page.click('[data-room-rematch]');
