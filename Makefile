@@ -87,11 +87,12 @@ test-board: $(BOARD_LAB)
 
 # The application in Chromium against the web mirror (build/web) served by pawnforge-server:
 # tabs, settings after a reload, backup and restore, deletion, the offline badge; screenshots in
-# build/test-output/app/. Games against the bot: screenshots in build/test-output/match/. The
+# build/test-output/app/. Games against the bot: screenshots in build/test-output/match/; online
+# rooms (two players, a spectator, a cut network, a server restart): build/test-output/rooms/; the
 # review screen and the analysis board: build/test-output/review/. The desktop window's check of
 # the application is the CTest desktop_app.
 test-e2e: ui
-	@timeout 600 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs ui/tests/e2e/review.test.mjs
+	@timeout 900 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs ui/tests/e2e/rooms.test.mjs ui/tests/e2e/review.test.mjs
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)

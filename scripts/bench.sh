@@ -33,6 +33,8 @@ node bench/pgn_replay.mjs "$pgn" || failed=1
 # One save into a library of 20 000 games (page code under node), against the whole-list rewrite.
 npx vite-node --config ui/vite.config.ts bench/library_save.ts "$pgn" || failed=1
 bench/server_bench.sh || failed=1
+# Many online games at once: move to the opponent's state against a bare Node `ws` relay.
+node bench/rooms_load.mjs || failed=1
 # A game against the bot in the web mirror: the player's move to the bot's move drawn, against one
 # raw search at the bot's depth.
 node bench/bot_match_latency.mjs "$stockfish" || failed=1

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libsodium-dev minisign
-  libboost-dev nlohmann-json3-dev libcurl4-openssl-dev
+  libboost-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   lintian dpkg-dev fakeroot file
   stockfish emscripten
   xvfb xauth x11-utils xdotool webkit2gtk-driver chromium chromium-driver imagemagick

@@ -7,6 +7,7 @@
 #include <boost/asio/post.hpp>
 
 #include "server/api_error.h"
+#include "server/rooms/room_upgrade.h"
 #include "server/router.h"
 
 namespace pawnforge::server {
@@ -96,6 +97,10 @@ void HttpSession::onHeader(beast::error_code error, std::size_t) {
 
 void HttpSession::onRead(beast::error_code error, std::size_t) {
   if (failedRead(error)) return;
+  if (state_->rooms && rooms::isRoomUpgrade(parser_->get())) {
+    // The connection now belongs to the rooms.
+    return rooms::startRoomSession(std::move(stream_), parser_->release(), state_->rooms, state_->cors, remoteAddress_);
+  }
 
   // No timer while the reply is prepared: an engine search may take its full time.
   stream_.expires_never();

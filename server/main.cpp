@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/listener.h"
+#include "server/rooms/room_registry.h"
 #include "server/server_options.h"
 #include "server/shared_state.h"
 
@@ -53,6 +54,19 @@ int main(int argc, char** argv) {
   }
   const unsigned short port = acceptor.local_endpoint().port();
   auto state = std::make_shared<SharedState>(*config, webRoot, port);
+  std::unique_ptr<rooms::RoomStore> roomStore;
+  if (!config->rooms.storePath.empty()) {
+    auto opened = rooms::RoomStore::open(config->rooms.storePath);
+    // Without its store the server still serves the page, the API and the rooms (in memory).
+    if (!opened) {
+      std::cerr << "pawnforge-server : stockage des salles impossible (" << config->rooms.storePath.string()
+                << ") : " << opened.error() << " ; salles gardées en mémoire seulement\n";
+    } else {
+      roomStore = std::move(*opened);
+    }
+  }
+  state->rooms = std::make_shared<rooms::RoomRegistry>(context, config->rooms, std::move(roomStore));
+  state->rooms->start();
   auto listener = std::make_shared<Listener>(context, std::move(acceptor), state);
   listener->run();
 
@@ -79,6 +93,7 @@ int main(int argc, char** argv) {
     state->stopping = true;
     listener->stop();
     state->engines.refuseNewJobs();
+    state->rooms->stop();
     *graceEnd = Clock::now() + state->config.stopGrace;
     stopWhenAnswered();
   });

@@ -9,6 +9,8 @@
 
 #include "native/uci_engine.h"
 
+#include "server/rooms/room_limits.h"
+
 namespace pawnforge::server {
 
 struct ServerConfig {
@@ -44,6 +46,7 @@ struct ServerConfig {
   std::vector<std::string> allowedHosts;
   // The address of a reverse proxy whose X-Forwarded-For names the client; empty = none.
   std::string trustedProxy;
+  rooms::RoomLimits rooms;
 };
 
 }  // namespace pawnforge::server

@@ -29,6 +29,7 @@ Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::stri
   if (!programDir) return fail("dossier du programme introuvable : " + programDir.error());
   config.webRoot = *programDir / ".." / "web";
   config.enginePath = *programDir / "stockfish";
+  config.rooms.storePath = *programDir / ".." / "rooms.sqlite";
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
@@ -85,6 +86,30 @@ Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::stri
       boost::asio::ip::make_address(value, error);
       if (error) return bad();
       config.trustedProxy = value;
+    } else if (name == "--rooms-store") {
+      config.rooms.storePath = value;  // empty: rooms in memory only
+    } else if (name == "--room-frame-bytes") {
+      if (!readNumber(value, 256, 1 << 20, number)) return bad();
+      config.rooms.frameBytes = number;
+    } else if (name == "--room-messages") {
+      if (!readNumber(value, 1, 10000, number)) return bad();
+      config.rooms.messagesPerSecond = static_cast<double>(number);
+      config.rooms.messageBurst = static_cast<double>(number) * 2;
+    } else if (name == "--room-connections") {
+      if (!readNumber(value, 1, 1000000, number)) return bad();
+      config.rooms.connectionsPerAddress = number;
+    } else if (name == "--max-rooms") {
+      if (!readNumber(value, 1, 10000000, number)) return bad();
+      config.rooms.maxRooms = number;
+    } else if (name == "--room-spectators") {
+      if (!readNumber(value, 0, 100000, number)) return bad();
+      config.rooms.spectatorsPerRoom = number;
+    } else if (name == "--room-finished-life") {
+      if (!readNumber(value, 1, 7 * 24 * 3600, number)) return bad();
+      config.rooms.finishedRoomLife = std::chrono::seconds(number);
+    } else if (name == "--room-idle-life") {
+      if (!readNumber(value, 1, 7 * 24 * 3600, number)) return bad();
+      config.rooms.idleRoomLife = std::chrono::seconds(number);
     } else {
       return fail("option inconnue : " + name);
     }

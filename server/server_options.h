@@ -15,7 +15,11 @@ inline constexpr const char* kUsage =
     "                         [--engine-timeout MS] [--header-timeout SECONDES]\n"
     "                         [--idle-timeout SECONDES] [--client-connections N]\n"
     "                         [--client-engines N] [--client-work UNITÉS] [--allowed-host NOM]...\n"
-    "                         [--trusted-proxy ADRESSE] [--stop-grace SECONDES]\n";
+    "                         [--trusted-proxy ADRESSE] [--stop-grace SECONDES]\n"
+    "                         [--rooms-store FICHIER] [--room-frame-bytes N]\n"
+    "                         [--room-messages N_PAR_SECONDE] [--room-connections N_PAR_ADRESSE]\n"
+    "                         [--max-rooms N] [--room-spectators N] [--room-finished-life SECONDES]\n"
+    "                         [--room-idle-life SECONDES]\n";
 
 // Defaults: the web mirror at <program dir>/../web, the Stockfish next to the program, one
 // engine per processor. Fails with a French message naming the faulty option.

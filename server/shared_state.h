@@ -10,6 +10,7 @@
 #include "server/engine_service.h"
 #include "server/host_policy.h"
 #include "server/rate_limiter.h"
+#include "server/rooms/room_registry.h"
 #include "server/server_config.h"
 #include "server/web_files.h"
 
@@ -30,6 +31,8 @@ struct SharedState {
   // Requests read and not yet answered; a stopping server waits for them.
   std::atomic<std::size_t> activeRequests{0};
   std::atomic<bool> stopping{false};
+  // The rooms at /ws; set once at start, before the first connection.
+  std::shared_ptr<rooms::RoomRegistry> rooms;
 };
 
 }  // namespace pawnforge::server

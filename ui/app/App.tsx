@@ -8,14 +8,14 @@ import { timeControls } from '../library/settings';
 import { SettingsScreen } from '../library/SettingsScreen';
 import type { SavedGame } from '../library/types';
 import { AnalysisScreen } from './analysis/AnalysisScreen';
-import { BoardFrameScreen } from './BoardFrame';
 import { BoardShellContext, type BoardShell } from './board_screen/board_shell';
 import { BotMatchScreen } from './bot_match/BotMatchScreen';
 import { Header } from './Header';
 import { HomeScreen } from './HomeScreen';
+import { RoomScreen } from './room/RoomScreen';
 import {
   applyLibraryChange, askCoachQuestion, byokApiKey, coach, deleteGame, games, library, libraryNotice, openForReview, orientation,
-  playerName, replaceGames, resumeBotGame, roomCode, screen, serverUrl, settings, startBotGame, syncChessComGames, updateSettings,
+  playerName, replaceGames, resumeBotGame, screen, serverUrl, settings, startBotGame, syncChessComGames, updateSettings,
 } from './shell';
 import { core } from '../core/core';
 import './app.css';
@@ -116,13 +116,7 @@ function CurrentScreen() {
     case 'bot_match':
       return <BotMatchScreen />;
     case 'multiplayer_match':
-      return (
-        <BoardFrameScreen title={roomCode.value ? `Salle ${roomCode.value}` : 'Nouvelle salle'}>
-          <p class="dim" data-room-code={roomCode.value ?? ''}>
-            {timeControls()[settings.value.mpTimeIdx]?.label}
-          </p>
-        </BoardFrameScreen>
-      );
+      return <RoomScreen />;
     default:
       return <HomeScreen />;
   }

@@ -5,7 +5,7 @@ import { GameCard, isResumable } from '../library/GameCard';
 import { choosePgnFile } from './analysis/pgn_file_chooser';
 import { timeControls } from '../library/settings';
 import {
-  games, joinCode, joinRoom, navigateTo, openForReview, playerName, resumeBotGame, settings, startBotGame, updateSettings,
+  createRoom, games, joinCode, joinRoom, navigateTo, openForReview, playerName, resumeBotGame, settings, startBotGame, updateSettings,
 } from './shell';
 import { UpdateBanner } from './UpdateBanner';
 
@@ -80,7 +80,7 @@ function FriendCard() {
           </button>
         ))}
       </div>
-      <button class="button online-primary wide" onClick={() => navigateTo('multiplayer_match')}>
+      <button class="button online-primary wide" onClick={createRoom}>
         Créer une salle
       </button>
       <div class="join-row">

@@ -16,6 +16,8 @@ import { analysisTree } from './board_screen/board_state';
 import { connectAnalysis, currentMatchedMove, onDemandAnalysis, openForReview as reviewPgn, review } from './analysis/analysis_session';
 import { pollHealth } from './health';
 import { createBotMatch } from './bot_match/bot_match_session';
+import { createRoomClient } from './room/room_session';
+import type { RoomClient } from '../online/room_client';
 import type { ScreenId, Side } from './screens';
 
 export type { ScreenId, Side } from './screens';
@@ -161,10 +163,27 @@ export function askCoachQuestion(question: string): void {
 }
 
 export function joinRoom(code: string): void {
-  batch(() => {
-    roomCode.value = code.trim().toUpperCase();
-    screen.value = 'multiplayer_match';
+  const typed = code.trim().toUpperCase();
+  if (typed === '') return;
+  roomCode.value = typed;
+  void roomClient().joinRoom(typed);
+}
+
+/** Opens a room with the chosen time control (`mpTimeIdx`). */
+export function createRoom(): void {
+  roomCode.value = null;
+  void roomClient().createRoom();
+}
+
+let liveRoom: RoomClient | null = null;
+
+/** The one room client of the application, made on first use; its socket outlives the screen. */
+export function roomClient(): RoomClient {
+  liveRoom ??= createRoomClient({
+    settings, serverUrl, sessionId, playerName, profile: publicProfile, orientation, screen, library,
+    save: (game) => upsertGames([game]),
   });
+  return liveRoom;
 }
 
 let liveMatch: BotMatchController | null = null;

@@ -2,7 +2,7 @@
 // throws, stays silent while muted and scales every sound by the volume.
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { installRealCore } from './support/core';
-import { chooseMoveSound, playMoveSound, type MoveSound } from '../library/sound/move_sound';
+import { chooseMoveSound, playMoveSound, sanSoundFlags, type MoveSound } from '../library/sound/move_sound';
 import { SoundPlayer } from '../library/sound/sound_player';
 import { moveSoundFlags } from '../app/board_screen/move_routing';
 import { boardCore, type GameTree } from '../library/board/chess_core';
@@ -51,6 +51,13 @@ describe('the sound of a move', () => {
       expect(chooseMoveSound(moveSoundFlags(node!, tree.getStatus())), `${fen} ${uci}`).toBe(sound);
       tree.delete();
     }
+  });
+
+  it('is read from SAN for a room move', () => {
+    expect(chooseMoveSound(sanSoundFlags('Qxf7#', true))).toBe('game_end');
+    expect(chooseMoveSound(sanSoundFlags('Bxf7+', false))).toBe('check');
+    expect(chooseMoveSound(sanSoundFlags('O-O-O', false))).toBe('castle');
+    expect(chooseMoveSound(sanSoundFlags('exd5', false))).toBe('capture');
   });
 
   it('plays exactly one sound', () => {

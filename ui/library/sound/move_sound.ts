@@ -32,3 +32,8 @@ export function playMoveSound(flags: MoveSoundFlags, player: SoundPlayer = sound
       return player.playMove();
   }
 }
+
+/** The flags of a move an online room reports as SAN. */
+export function sanSoundFlags(san: string, checkmate: boolean): MoveSoundFlags {
+  return { gameEnd: checkmate, check: san.includes('+'), capture: san.includes('x'), castle: san.startsWith('O-O') };
+}

@@ -1,0 +1,358 @@
+#include "json/room_json.h"
+
+#include <cmath>
+
+#include "json/match_json.h"
+
+namespace pawnforge::records {
+namespace {
+
+using online::PreferredColor;
+
+const std::string kUnreadable = "Message illisible : un objet JSON est attendu.";
+
+std::string fieldError(std::string_view field) { return "Champ invalide : " + std::string(field) + "."; }
+
+// A text member within its rule; `required` false lets it be absent (or null).
+bool readText(const Json& json, const char* name, bool required, bool (*valid)(std::string_view), std::string& out) {
+  auto found = json.find(name);
+  if (found == json.end() || found->is_null()) return !required;
+  if (!found->is_string()) return false;
+  const auto& text = found->get_ref<const std::string&>();
+  if (!valid(text)) return false;
+  out = text;
+  return true;
+}
+
+// A whole number within [low, high]; JavaScript sends whole numbers, sometimes as 300.0.
+bool readWhole(const Json& json, const char* name, long long low, long long high, long long& out) {
+  auto found = json.find(name);
+  if (found == json.end()) return false;
+  double value = 0;
+  if (found->is_number_integer()) {
+    if (found->is_number_unsigned() && found->get<unsigned long long>() > static_cast<unsigned long long>(high)) return false;
+    value = static_cast<double>(found->get<long long>());
+  } else if (found->is_number_float()) {
+    value = found->get<double>();
+    if (!std::isfinite(value) || value != std::floor(value)) return false;
+  } else {
+    return false;
+  }
+  if (value < static_cast<double>(low) || value > static_cast<double>(high)) return false;
+  out = static_cast<long long>(value);
+  return true;
+}
+
+bool readOptionalNumber(const Json& json, const char* name, std::optional<double>& out) {
+  auto found = json.find(name);
+  if (found == json.end() || found->is_null()) return true;
+  if (!found->is_number()) return false;
+  const double value = found->get<double>();
+  if (!std::isfinite(value) || std::fabs(value) > 1e6) return false;
+  out = value;
+  return true;
+}
+
+Result<online::Identity, std::string> readIdentity(const Json& json) {
+  online::Identity who;
+  if (!readText(json, "sessionId", true, online::validSessionId, who.sessionId)) return fail(fieldError("sessionId"));
+  if (!readText(json, "clientId", true, online::validClientId, who.clientId)) return fail(fieldError("clientId"));
+  if (!readText(json, "playerName", true, online::validPlayerName, who.playerName)) return fail(fieldError("playerName"));
+  std::string version;
+  if (!readText(json, "appVersion", false, online::validAppVersion, version)) return fail(fieldError("appVersion"));
+  auto profile = json.find("profile");
+  if (profile != json.end() && !profile->is_null()) {
+    auto read = profileFromJson(*profile);
+    if (!read) return fail(read.error());
+    who.profile = std::move(*read);
+  }
+  return who;
+}
+
+Result<online::CreateRoom, std::string> readCreate(const Json& json) {
+  auto who = readIdentity(json);
+  if (!who) return fail(who.error());
+  online::CreateRoom create;
+  create.who = std::move(*who);
+  long long number = 0;
+  if (json.contains("initialSeconds") && !json["initialSeconds"].is_null()) {
+    if (!readWhole(json, "initialSeconds", online::kMinInitialSeconds, online::kMaxInitialSeconds, number)) {
+      return fail(fieldError("initialSeconds"));
+    }
+    create.initialSeconds = static_cast<int>(number);
+  }
+  if (json.contains("incrementSeconds") && !json["incrementSeconds"].is_null()) {
+    if (!readWhole(json, "incrementSeconds", 0, online::kMaxIncrementSeconds, number)) {
+      return fail(fieldError("incrementSeconds"));
+    }
+    create.incrementSeconds = static_cast<int>(number);
+  }
+  auto color = json.find("preferredColor");
+  if (color != json.end() && !color->is_null()) {
+    const std::string name = color->is_string() ? color->get<std::string>() : "";
+    if (name == "white") create.preferredColor = PreferredColor::White;
+    else if (name == "black") create.preferredColor = PreferredColor::Black;
+    else if (name == "random") create.preferredColor = PreferredColor::Random;
+    else return fail(fieldError("preferredColor"));
+  }
+  return create;
+}
+
+// sessionId and roomCode, shared by the messages a seated player sends.
+bool readSeatFields(const Json& json, std::string& sessionId, std::string& roomCode, std::string& error) {
+  if (!readText(json, "sessionId", true, online::validSessionId, sessionId)) {
+    error = fieldError("sessionId");
+    return false;
+  }
+  if (!readText(json, "roomCode", true, online::validRoomCode, roomCode)) {
+    error = fieldError("roomCode");
+    return false;
+  }
+  roomCode = online::normalizeRoomCode(roomCode);
+  return true;
+}
+
+Json seatJson(const std::optional<online::Seat>& seat) {
+  if (!seat) return nullptr;
+  return Json{{"sessionId", seat->sessionId},
+              {"clientId", seat->clientId},
+              {"name", seat->name},
+              {"profile", seat->profile ? toJson(*seat->profile) : Json(nullptr)}};
+}
+
+Result<std::optional<online::Seat>, std::string> seatFromJson(const Json& json) {
+  if (json.is_null()) return std::optional<online::Seat>{};
+  if (!json.is_object()) return fail(std::string("seat"));
+  online::Seat seat;
+  if (!json.value("sessionId", Json()).is_string() || !json.value("clientId", Json()).is_string() ||
+      !json.value("name", Json()).is_string()) {
+    return fail(std::string("seat"));
+  }
+  seat.sessionId = json["sessionId"].get<std::string>();
+  seat.clientId = json["clientId"].get<std::string>();
+  seat.name = json["name"].get<std::string>();
+  auto profile = json.find("profile");
+  if (profile != json.end() && !profile->is_null()) {
+    auto read = profileFromJson(*profile);
+    if (!read) return fail(read.error());
+    seat.profile = std::move(*read);
+  }
+  return std::optional<online::Seat>{std::move(seat)};
+}
+
+Json sidesJson(const Json& white, const Json& black) { return Json{{"white", white}, {"black", black}}; }
+
+}  // namespace
+
+Json toJson(const online::PlayerProfile& profile) {
+  Json json{{"avatar", profile.avatar},
+            {"color", profile.color},
+            {"bio", profile.bio},
+            {"favoriteOpening", profile.favoriteOpening},
+            {"stats",
+             {{"games", profile.stats.games},
+              {"wins", profile.stats.wins},
+              {"draws", profile.stats.draws},
+              {"losses", profile.stats.losses}}}};
+  if (profile.chesscom) {
+    Json account{{"username", profile.chesscom->username}};
+    if (profile.chesscom->bullet) account["bullet"] = *profile.chesscom->bullet;
+    if (profile.chesscom->blitz) account["blitz"] = *profile.chesscom->blitz;
+    if (profile.chesscom->rapid) account["rapid"] = *profile.chesscom->rapid;
+    json["chesscom"] = std::move(account);
+  }
+  return json;
+}
+
+Result<online::PlayerProfile, std::string> profileFromJson(const Json& json) {
+  if (!json.is_object()) return fail(fieldError("profile"));
+  online::PlayerProfile profile;
+  auto upTo = [](std::size_t high) { return [high](std::string_view text) { return online::textFits(text, 0, high); }; };
+  struct TextField {
+    const char* name;
+    std::size_t high;
+    bool required;
+    std::string online::PlayerProfile::*member;
+  };
+  static const TextField kTexts[] = {
+      {"avatar", 20, true, &online::PlayerProfile::avatar},
+      {"color", 20, true, &online::PlayerProfile::color},
+      {"bio", 160, false, &online::PlayerProfile::bio},
+      {"favoriteOpening", 60, false, &online::PlayerProfile::favoriteOpening},
+  };
+  for (const auto& field : kTexts) {
+    auto found = json.find(field.name);
+    if (found == json.end() || found->is_null()) {
+      if (field.required) return fail(fieldError(std::string("profile.") + field.name));
+      continue;
+    }
+    if (!found->is_string() || !upTo(field.high)(found->get_ref<const std::string&>())) {
+      return fail(fieldError(std::string("profile.") + field.name));
+    }
+    profile.*field.member = found->get<std::string>();
+  }
+  auto stats = json.find("stats");
+  if (stats == json.end() || !stats->is_object()) return fail(fieldError("profile.stats"));
+  struct CountField {
+    const char* name;
+    long long online::ProfileStats::*member;
+  };
+  static const CountField kCounts[] = {{"games", &online::ProfileStats::games},
+                                       {"wins", &online::ProfileStats::wins},
+                                       {"draws", &online::ProfileStats::draws},
+                                       {"losses", &online::ProfileStats::losses}};
+  for (const auto& field : kCounts) {
+    if (!readWhole(*stats, field.name, 0, online::kMaxStatCount, profile.stats.*field.member)) {
+      return fail(fieldError(std::string("profile.stats.") + field.name));
+    }
+  }
+  auto account = json.find("chesscom");
+  if (account != json.end() && !account->is_null()) {
+    if (!account->is_object()) return fail(fieldError("profile.chesscom"));
+    online::ChessComShare share;
+    auto username = account->find("username");
+    if (username == account->end() || !username->is_string() ||
+        !online::textFits(username->get_ref<const std::string&>(), 1, 40)) {
+      return fail(fieldError("profile.chesscom.username"));
+    }
+    share.username = username->get<std::string>();
+    if (!readOptionalNumber(*account, "bullet", share.bullet) || !readOptionalNumber(*account, "blitz", share.blitz) ||
+        !readOptionalNumber(*account, "rapid", share.rapid)) {
+      return fail(fieldError("profile.chesscom"));
+    }
+    profile.chesscom = std::move(share);
+  }
+  return profile;
+}
+
+Result<online::ClientMessage, std::string> readClientMessage(std::string_view text) {
+  Json json = Json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return fail(kUnreadable);
+  auto type = json.find("type");
+  if (type == json.end() || !type->is_string()) return fail(fieldError("type"));
+  const auto& name = type->get_ref<const std::string&>();
+  std::string error;
+  if (name == "ping") {
+    auto ts = json.find("ts");
+    if (ts == json.end() || !ts->is_number()) return fail(fieldError("ts"));
+    const double value = ts->get<double>();
+    return online::ClientMessage{online::Ping{std::isfinite(value) ? value : 0}};
+  }
+  if (name == "create_room") {
+    auto create = readCreate(json);
+    if (!create) return fail(create.error());
+    return online::ClientMessage{std::move(*create)};
+  }
+  if (name == "join_room") {
+    auto who = readIdentity(json);
+    if (!who) return fail(who.error());
+    online::JoinRoom join{std::move(*who), ""};
+    if (!readText(json, "roomCode", true, online::validRoomCode, join.roomCode)) return fail(fieldError("roomCode"));
+    join.roomCode = online::normalizeRoomCode(join.roomCode);
+    return online::ClientMessage{std::move(join)};
+  }
+  if (name == "make_move") {
+    online::MakeMove move;
+    if (!readSeatFields(json, move.sessionId, move.roomCode, error)) return fail(error);
+    if (!readText(json, "uci", true, online::validUciText, move.uci)) return fail(fieldError("uci"));
+    return online::ClientMessage{std::move(move)};
+  }
+  if (name == "resign") {
+    online::Resign resign;
+    if (!readSeatFields(json, resign.sessionId, resign.roomCode, error)) return fail(error);
+    return online::ClientMessage{std::move(resign)};
+  }
+  if (name == "rematch") {
+    online::Rematch rematch;
+    if (!readSeatFields(json, rematch.sessionId, rematch.roomCode, error)) return fail(error);
+    return online::ClientMessage{std::move(rematch)};
+  }
+  return fail(std::string("Type de message inconnu."));
+}
+
+Json roomStateJson(const online::Room& room, std::optional<chess::Color> viewer, match::Millis now) {
+  using chess::Color;
+  const auto status = online::roomStatus(room);
+  const auto running = match::runningSide(room.tree, room.match);
+  auto clock = [&](Color side) -> Json {
+    auto left = match::remaining(room.match.clocks, side, running == side, now);
+    return left ? Json(*left) : Json(nullptr);
+  };
+  auto name = [&](Color side) -> Json {
+    const auto& seat = room.seats[chess::index(side)];
+    return seat ? Json(seat->name) : Json(nullptr);
+  };
+  auto profile = [&](Color side) -> Json {
+    const auto& seat = room.seats[chess::index(side)];
+    return seat && seat->profile ? toJson(*seat->profile) : Json(nullptr);
+  };
+  Json winner = nullptr;
+  Json reason = nullptr;
+  if (room.match.end) {
+    // A finished game always names its result, "draw" for the drawn endings.
+    winner = room.match.end->winner ? std::string(chess::colorName(*room.match.end->winner)) : std::string("draw");
+    reason = std::string(match::reasonName(room.match.end->reason));
+  }
+  return Json{{"type", "room_state"},
+              {"roomCode", room.code},
+              {"gameId", room.gameId},
+              {"status", online::statusName(status)},
+              {"movesUci", online::movesUci(room)},
+              {"movesSan", online::movesSan(room)},
+              {"players", sidesJson(name(Color::White), name(Color::Black))},
+              {"profiles", sidesJson(profile(Color::White), profile(Color::Black))},
+              {"yourColor", viewer ? std::string(chess::colorName(*viewer)) : std::string("spectator")},
+              {"winner", winner},
+              {"reason", reason},
+              {"rematchVotes", {{"white", room.rematchVotes[0]}, {"black", room.rematchVotes[1]}}},
+              {"clocks",
+               {{"whiteMs", clock(Color::White)},
+                {"blackMs", clock(Color::Black)},
+                {"activeColor", running ? Json(std::string(chess::colorName(*running))) : Json(nullptr)}}}};
+}
+
+Json roomErrorJson(std::string_view message) { return Json{{"type", "error"}, {"message", message}}; }
+
+Json roomStoreJson(const online::Room& room) {
+  return Json{{"code", room.code},
+              {"gameId", room.gameId},
+              {"initialSeconds", room.initialSeconds},
+              {"incrementSeconds", room.incrementSeconds},
+              {"seats", sidesJson(seatJson(room.seats[0]), seatJson(room.seats[1]))},
+              {"movesUci", online::movesUci(room)},
+              {"match", toJson(room.match)},
+              {"rematchVotes", {{"white", room.rematchVotes[0]}, {"black", room.rematchVotes[1]}}},
+              {"lastChange", room.lastChange}};
+}
+
+Result<online::Room, std::string> roomFromStoreJson(const Json& json) {
+  if (!json.is_object()) return fail(std::string("room"));
+  online::Room room;
+  try {
+    room.code = json.at("code").get<std::string>();
+    room.gameId = json.at("gameId").get<std::string>();
+    room.initialSeconds = json.at("initialSeconds").get<int>();
+    room.incrementSeconds = json.at("incrementSeconds").get<int>();
+    room.lastChange = json.at("lastChange").get<match::Millis>();
+    const auto& votes = json.at("rematchVotes");
+    room.rematchVotes = {votes.at("white").get<bool>(), votes.at("black").get<bool>()};
+    const auto& seats = json.at("seats");
+    for (chess::Color side : {chess::Color::White, chess::Color::Black}) {
+      auto seat = seatFromJson(seats.at(std::string(chess::colorName(side))));
+      if (!seat) return fail(seat.error());
+      room.seats[chess::index(side)] = std::move(*seat);
+    }
+    auto state = matchStateFromJson(json.at("match"));
+    if (!state) return fail(state.error());
+    room.match = *state;
+    auto replayed = online::replayMoves(room, json.at("movesUci").get<std::vector<std::string>>());
+    if (replayed) return fail(*replayed);
+  } catch (const Json::exception& error) {
+    return fail(std::string(error.what()));
+  }
+  return room;
+}
+
+std::string frameText(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace pawnforge::records

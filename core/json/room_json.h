@@ -1,0 +1,36 @@
+// The room protocol on the wire: the reader of client messages (every field checked, each
+// refusal a French text the client shows as it stands), the "room_state" and "error" messages,
+// and the form a room is kept in by the server's store.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "chess/result.h"
+#include "json/records_json.h"
+#include "online/room_game.h"
+#include "online/room_protocol.h"
+
+namespace pawnforge::records {
+
+// One text frame to a message, or the French reason it is refused.
+Result<online::ClientMessage, std::string> readClientMessage(std::string_view text);
+
+Json toJson(const online::PlayerProfile& profile);
+Result<online::PlayerProfile, std::string> profileFromJson(const Json& json);
+
+// The whole room as `viewer` sees it (none: a spectator), clocks taken at `now`.
+Json roomStateJson(const online::Room& room, std::optional<chess::Color> viewer, match::Millis now);
+
+// {"type":"error","message":…}
+Json roomErrorJson(std::string_view message);
+
+// The room with its seats' identities, as the store keeps it; and back.
+Json roomStoreJson(const online::Room& room);
+Result<online::Room, std::string> roomFromStoreJson(const Json& json);
+
+// Text for a frame: invalid UTF-8 in a relayed text never stops the writer.
+std::string frameText(const Json& json);
+
+}  // namespace pawnforge::records

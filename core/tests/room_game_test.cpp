@@ -1,0 +1,65 @@
+// The room's own rules beside the match module: codes, the reader's defaults, seats by identity,
+// and a finished state that always names its result.
+#include <gtest/gtest.h>
+
+#include "json/room_json.h"
+#include "online/room_code.h"
+
+namespace pawnforge::online {
+namespace {
+
+CreateRoom creator(PreferredColor color) {
+  CreateRoom request;
+  request.who = {"alice-window", "a1a1a1a1a1a1a1a1", "Alice", std::nullopt};
+  request.preferredColor = color;
+  return request;
+}
+
+TEST(RoomGame, CodesUseTheAlphabetWithoutLookAlikes) {
+  double next = 0;
+  const UniformSource random = [&] { return next = next + 0.37 - (next + 0.37 >= 1 ? 1 : 0); };
+  for (int i = 0; i < 50; ++i) {
+    const auto code = makeRoomCode(random);
+    ASSERT_EQ(code.size(), 9u);
+    EXPECT_EQ(code.substr(0, 3), "PF-");
+    EXPECT_EQ(code.find_first_not_of(kRoomCodeAlphabet, 3), std::string::npos) << code;
+  }
+  EXPECT_EQ(makeRoomCode([] { return 0.999999; }), "PF-999999");
+  EXPECT_EQ(normalizeRoomCode("  pf-abc234\t"), "PF-ABC234");
+}
+
+TEST(RoomGame, TheReaderFillsTheDefaultsOfACreate) {
+  auto message = records::readClientMessage(
+      R"({"type":"create_room","sessionId":"alice-window","clientId":"a1a1a1a1a1a1a1a1","playerName":"Alice"})");
+  ASSERT_TRUE(message);
+  const auto& create = std::get<CreateRoom>(*message);
+  EXPECT_EQ(create.initialSeconds, 300);
+  EXPECT_EQ(create.incrementSeconds, 2);
+  EXPECT_EQ(create.preferredColor, PreferredColor::Random);
+}
+
+TEST(RoomGame, SeatsBelongToTheSessionAndClientPair) {
+  Room room = openRoom("PF-ABC234", "g1", creator(PreferredColor::Random), 0.7, 0);
+  EXPECT_EQ(seatOf(room, "alice-window", "a1a1a1a1a1a1a1a1"), chess::Color::Black);
+  EXPECT_EQ(roomStatus(room), RoomStatus::Waiting);
+  const Identity stranger{"alice-window", "ffffffffffffffff", "Mallory", std::nullopt};
+  EXPECT_EQ(takeSeat(room, stranger, 10), chess::Color::White);
+  const Identity late{"carol-window", "c3c3c3c3c3c3c3c3", "Carol", std::nullopt};
+  EXPECT_EQ(takeSeat(room, late, 20), std::nullopt);
+  EXPECT_EQ(playRoomMove(room, chess::Color::Black, "e7e5", 30), "Ce n'est pas ton tour.");
+  EXPECT_EQ(playRoomMove(room, chess::Color::White, "e2e4", 30), std::nullopt);
+}
+
+TEST(RoomGame, AFinishedStateAlwaysNamesItsResult) {
+  Room room = openRoom("PF-ABC234", "g1", creator(PreferredColor::White), 0, 0);
+  takeSeat(room, {"bob-window", "b2b2b2b2b2b2b2b2", "Bob", std::nullopt}, 0);
+  room.match.end = match::GameEnd{match::EndReason::Repetition, std::nullopt};
+  const auto state = records::roomStateJson(room, std::nullopt, 0);
+  EXPECT_EQ(state["status"], "finished");
+  EXPECT_EQ(state["winner"], "draw");
+  EXPECT_EQ(state["reason"], "repetition");
+  EXPECT_EQ(state["yourColor"], "spectator");
+}
+
+}  // namespace
+}  // namespace pawnforge::online

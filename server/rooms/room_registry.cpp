@@ -1,0 +1,371 @@
+#include "server/rooms/room_registry.h"
+
+#include <boost/asio/post.hpp>
+#include <iostream>
+#include <random>
+
+#include "json/room_json.h"
+#include "online/room_code.h"
+
+namespace pawnforge::server::rooms {
+
+namespace asio = boost::asio;
+using chess::Color;
+using records::frameText;
+using records::Json;
+
+namespace {
+
+// How often the housekeeping runs; it also records the clock's moment for the next run.
+constexpr std::chrono::seconds kHousekeeping{1};
+// How often, in housekeeping rounds, finished and abandoned rooms are looked for.
+constexpr int kSweepEvery = 30;
+
+UniformSource platformRandom() {
+  auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
+  return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+}
+
+std::optional<Color> viewerOf(const online::Room& room, const std::string& sessionId, const std::string& clientId) {
+  return online::seatOf(room, sessionId, clientId);
+}
+
+}  // namespace
+
+RoomRegistry::RoomRegistry(asio::io_context& context, RoomLimits limits, std::unique_ptr<RoomStore> store)
+    : context_(context),
+      limits_(std::move(limits)),
+      store_(std::move(store)),
+      clock_(store_ ? store_->lastClock() : 0),
+      random_(platformRandom()),
+      housekeepingTimer_(context) {}
+
+void RoomRegistry::start() {
+  if (store_) {
+    std::size_t loaded = 0;
+    std::vector<online::Room> rooms;
+    match::Millis latest = clock_.now();
+    for (const auto& text : store_->loadRooms()) {
+      auto json = Json::parse(text, nullptr, false);
+      auto room = records::roomFromStoreJson(json);
+      if (!room) {
+        std::cerr << "pawnforge-server : salle illisible dans le stockage : " << room.error() << '\n';
+        continue;
+      }
+      latest = std::max(latest, room->lastChange);
+      rooms.push_back(std::move(*room));
+    }
+    // A change may be newer than the clock's last recorded moment (recorded once a second): the
+    // clock goes on from the newest, so nobody is charged for the time the server was away.
+    clock_ = ServerClock(latest);
+    for (auto& room : rooms) {
+      auto entry = std::make_shared<Entry>(context_);
+      entry->room = std::move(room);
+      {
+        std::lock_guard lock(mapMutex_);
+        rooms_[entry->room.code] = entry;
+      }
+      std::lock_guard lock(entry->mutex);
+      armFlag(entry);
+      ++loaded;
+    }
+    if (loaded > 0) std::cerr << "pawnforge-server : " << loaded << " salle(s) reprise(s)\n";
+  }
+  scheduleHousekeeping();
+}
+
+void RoomRegistry::stop() {
+  std::vector<EntryPtr> entries;
+  {
+    std::lock_guard lock(mapMutex_);
+    stopped_ = true;
+    for (auto& [code, entry] : rooms_) entries.push_back(entry);
+  }
+  for (auto& entry : entries) {
+    std::lock_guard lock(entry->mutex);
+    entry->flag.cancel();
+  }
+  asio::post(housekeepingTimer_.get_executor(), [self = shared_from_this()] { self->housekeepingTimer_.cancel(); });
+  if (store_) store_->saveClock(clock_.now());
+}
+
+std::size_t RoomRegistry::roomCount() {
+  std::lock_guard lock(mapMutex_);
+  return rooms_.size();
+}
+
+bool RoomRegistry::admit(const std::string& address) {
+  std::lock_guard lock(mapMutex_);
+  auto& count = connections_[address];
+  if (count >= limits_.connectionsPerAddress) return false;
+  ++count;
+  return true;
+}
+
+void RoomRegistry::release(const std::string& address) {
+  std::lock_guard lock(mapMutex_);
+  auto found = connections_.find(address);
+  if (found == connections_.end()) return;
+  if (--found->second == 0) connections_.erase(found);
+}
+
+void RoomRegistry::send(const std::shared_ptr<RoomPeer>& peer, const std::string& text) {
+  peer->deliver(std::make_shared<const std::string>(text));
+}
+
+void RoomRegistry::refuse(const std::shared_ptr<RoomPeer>& peer, std::string_view message) {
+  send(peer, frameText(records::roomErrorJson(message)));
+}
+
+void RoomRegistry::handle(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, std::string_view text) {
+  auto message = records::readClientMessage(text);
+  if (!message) return refuse(peer, message.error());
+  std::visit(
+      [&](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, online::Ping>) {
+          send(peer, frameText(Json{{"type", "pong"}, {"ts", value.ts}}));
+        } else if constexpr (std::is_same_v<T, online::CreateRoom>) {
+          create(peer, place, value);
+        } else if constexpr (std::is_same_v<T, online::JoinRoom>) {
+          join(peer, place, value);
+        } else if constexpr (std::is_same_v<T, online::MakeMove>) {
+          act(peer, place, value.sessionId, value.roomCode, [&](online::Room& room, Color seat, match::Millis now) {
+            return online::playRoomMove(room, seat, value.uci, now);
+          });
+        } else if constexpr (std::is_same_v<T, online::Resign>) {
+          act(peer, place, value.sessionId, value.roomCode,
+              [&](online::Room& room, Color seat, match::Millis now) { return online::resignRoom(room, seat, now); });
+        } else if constexpr (std::is_same_v<T, online::Rematch>) {
+          act(peer, place, value.sessionId, value.roomCode, [&](online::Room& room, Color seat, match::Millis now) {
+            std::string gameId;
+            {
+              std::lock_guard lock(randomMutex_);
+              gameId = online::makeGameId(random_);
+            }
+            return online::voteRematch(room, seat, std::move(gameId), now);
+          });
+        }
+      },
+      *message);
+}
+
+RoomRegistry::EntryPtr RoomRegistry::find(const std::string& code) {
+  std::lock_guard lock(mapMutex_);
+  auto found = rooms_.find(code);
+  return found == rooms_.end() ? nullptr : found->second;
+}
+
+void RoomRegistry::leaveLocked(Entry& entry, const RoomPeer* peer) {
+  std::erase_if(entry.members, [&](const Member& member) { return member.id == peer; });
+}
+
+void RoomRegistry::leave(const RoomPeer* peer, PeerPlace& place) {
+  if (place.roomCode.empty()) return;
+  if (auto entry = find(place.roomCode)) {
+    std::lock_guard lock(entry->mutex);
+    leaveLocked(*entry, peer);
+  }
+  place.roomCode.clear();
+}
+
+void RoomRegistry::create(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const online::CreateRoom& request) {
+  // A connection sits in one room: the one it leaves keeps its seat for a return.
+  leave(peer.get(), place);
+  std::string code;
+  std::string gameId;
+  double coin = 0;
+  {
+    std::lock_guard lock(randomMutex_);
+    gameId = online::makeGameId(random_);
+    coin = random_();
+    code = online::makeRoomCode(random_);
+  }
+  const auto now = clock_.now();
+  auto entry = std::make_shared<Entry>(context_);
+  {
+    std::lock_guard lock(mapMutex_);
+    if (rooms_.size() >= limits_.maxRooms) {
+      refuse(peer, "Le serveur a trop de salles ouvertes : réessaie dans quelques minutes.");
+      return;
+    }
+    while (rooms_.contains(code)) {
+      std::lock_guard randomLock(randomMutex_);
+      code = online::makeRoomCode(random_);
+    }
+    entry->room = online::openRoom(code, gameId, request, coin, now);
+    rooms_[code] = entry;
+  }
+  place = PeerPlace{code, request.who.sessionId, request.who.clientId};
+  std::lock_guard lock(entry->mutex);
+  entry->members.push_back(Member{peer, peer.get(), request.who.sessionId, request.who.clientId});
+  changed(entry);
+}
+
+void RoomRegistry::join(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const online::JoinRoom& request) {
+  auto entry = find(request.roomCode);
+  if (!entry) {
+    // Nothing to come back to: the client gives the room up on this close.
+    refuse(peer, "Salle introuvable : " + request.roomCode + ". Vérifie le code.");
+    peer->closeWith(kCloseRoomRefused, "salle introuvable");
+    return;
+  }
+  leave(peer.get(), place);
+  std::lock_guard lock(entry->mutex);
+  if (entry->removed) {
+    refuse(peer, "Salle introuvable : " + request.roomCode + ". Vérifie le code.");
+    peer->closeWith(kCloseRoomRefused, "salle introuvable");
+    return;
+  }
+  const auto now = clock_.now();
+  online::judgeRoomClock(entry->room, now);
+  const auto seat = online::takeSeat(entry->room, request.who, now);
+  if (!seat) {
+    const auto spectators = std::count_if(entry->members.begin(), entry->members.end(), [&](const Member& member) {
+      return !viewerOf(entry->room, member.sessionId, member.clientId);
+    });
+    if (static_cast<std::size_t>(spectators) >= limits_.spectatorsPerRoom) {
+      refuse(peer, "Cette salle est complète : trop de spectateurs pour l'instant.");
+      return;
+    }
+  } else {
+    // The seat comes back to this connection: an older one holding it is let go for good.
+    std::erase_if(entry->members, [&](const Member& member) {
+      if (member.sessionId != request.who.sessionId || member.clientId != request.who.clientId) return false;
+      if (auto old = member.peer.lock()) old->closeWith(kCloseRoomRefused, "place reprise par une autre connexion");
+      return true;
+    });
+  }
+  place = PeerPlace{request.roomCode, request.who.sessionId, request.who.clientId};
+  entry->members.push_back(Member{peer, peer.get(), request.who.sessionId, request.who.clientId});
+  changed(entry);
+}
+
+template <class Step>
+void RoomRegistry::act(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const std::string& sessionId,
+                       const std::string& roomCode, Step step) {
+  if (place.roomCode.empty() || place.roomCode != roomCode) {
+    return refuse(peer, "Tu n'es pas dans cette salle : rejoins-la d'abord.");
+  }
+  // The identifiers are the ones this connection entered with, never another's.
+  if (sessionId != place.sessionId) return refuse(peer, "Session inconnue dans cette salle.");
+  auto entry = find(roomCode);
+  if (!entry) {
+    refuse(peer, "Cette salle n'existe plus.");
+    peer->closeWith(kCloseRoomRefused, "salle fermée");
+    return;
+  }
+  std::lock_guard lock(entry->mutex);
+  if (entry->removed) {
+    refuse(peer, "Cette salle n'existe plus.");
+    peer->closeWith(kCloseRoomRefused, "salle fermée");
+    return;
+  }
+  const auto seat = viewerOf(entry->room, place.sessionId, place.clientId);
+  const bool holdsSeat = seat && std::any_of(entry->members.begin(), entry->members.end(),
+                                             [&](const Member& member) { return member.id == peer.get(); });
+  if (!holdsSeat) return refuse(peer, "Tu regardes cette partie : seuls les joueurs peuvent agir.");
+  if (auto error = step(entry->room, *seat, clock_.now())) return refuse(peer, *error);
+  changed(entry);
+}
+
+void RoomRegistry::changed(const EntryPtr& entry) {
+  if (store_ && !store_->saveRoom(entry->room.code, frameText(records::roomStoreJson(entry->room)))) {
+    std::cerr << "pawnforge-server : écriture de la salle " << entry->room.code << " impossible\n";
+  }
+  broadcast(*entry);
+  armFlag(entry);
+}
+
+void RoomRegistry::broadcast(Entry& entry) {
+  const auto now = clock_.now();
+  std::shared_ptr<const std::string> frames[3];  // white, black, spectator
+  std::optional<Json> state;  // built once; only `yourColor` differs between the frames
+  std::erase_if(entry.members, [](const Member& member) { return member.peer.expired(); });
+  for (const auto& member : entry.members) {
+    auto peer = member.peer.lock();
+    if (!peer) continue;
+    const auto viewer = viewerOf(entry.room, member.sessionId, member.clientId);
+    auto& frame = frames[viewer ? chess::index(*viewer) : 2];
+    if (!frame) {
+      if (!state) state = records::roomStateJson(entry.room, viewer, now);
+      (*state)["yourColor"] = viewer ? std::string(chess::colorName(*viewer)) : std::string("spectator");
+      frame = std::make_shared<const std::string>(frameText(*state));
+    }
+    peer->deliver(frame);
+  }
+}
+
+void RoomRegistry::armFlag(const EntryPtr& entry) {
+  const auto left = online::untilRoomFlag(entry->room, clock_.now());
+  if (!left) {
+    entry->flag.cancel();
+    return;
+  }
+  // A millisecond past the flag, so the judge sees it fallen.
+  entry->flag.expires_after(std::chrono::milliseconds(*left + 1));
+  entry->flag.async_wait([self = shared_from_this(), weak = std::weak_ptr<Entry>(entry)](boost::system::error_code error) {
+    if (error == asio::error::operation_aborted) return;
+    self->onFlag(weak);
+  });
+}
+
+void RoomRegistry::onFlag(const std::weak_ptr<Entry>& weak) {
+  auto entry = weak.lock();
+  if (!entry) return;
+  std::lock_guard lock(entry->mutex);
+  if (entry->removed) return;
+  if (online::judgeRoomClock(entry->room, clock_.now())) return changed(entry);
+  armFlag(entry);  // woken early (or re-armed meanwhile): wait for the rest
+}
+
+void RoomRegistry::scheduleHousekeeping() {
+  housekeepingTimer_.expires_after(kHousekeeping);
+  housekeepingTimer_.async_wait([self = shared_from_this()](boost::system::error_code error) {
+    if (error == asio::error::operation_aborted) return;
+    self->housekeeping();
+  });
+}
+
+void RoomRegistry::housekeeping() {
+  {
+    std::lock_guard lock(mapMutex_);
+    if (stopped_) return;
+  }
+  if (store_) store_->saveClock(clock_.now());
+  if (++housekeepingRounds_ % kSweepEvery == 0) {
+    const auto now = clock_.now();
+    std::vector<EntryPtr> entries;
+    {
+      std::lock_guard lock(mapMutex_);
+      for (auto& [code, entry] : rooms_) entries.push_back(entry);
+    }
+    for (auto& entry : entries) {
+      std::unique_lock lock(entry->mutex);
+      const auto quiet = std::chrono::milliseconds(now - entry->room.lastChange);
+      const bool finished = entry->room.match.end.has_value();
+      const bool nobody = std::none_of(entry->members.begin(), entry->members.end(),
+                                       [](const Member& member) { return !member.peer.expired(); });
+      if ((finished && quiet >= limits_.finishedRoomLife) || (nobody && quiet >= limits_.idleRoomLife)) {
+        removeRoom(entry, true);
+      }
+    }
+  }
+  scheduleHousekeeping();
+}
+
+void RoomRegistry::removeRoom(const EntryPtr& entry, bool tellMembers) {
+  entry->removed = true;
+  entry->flag.cancel();
+  if (tellMembers) {
+    for (const auto& member : entry->members) {
+      if (auto peer = member.peer.lock()) peer->closeWith(kCloseRoomRefused, "salle fermée");
+    }
+  }
+  entry->members.clear();
+  if (store_) store_->removeRoom(entry->room.code);
+  std::lock_guard lock(mapMutex_);
+  rooms_.erase(entry->room.code);
+}
+
+}  // namespace pawnforge::server::rooms

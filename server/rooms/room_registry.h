@@ -1,0 +1,101 @@
+// The rooms of the server and who is in each: applies the client messages with the core's room
+// logic, sends a "room_state" to everybody in the room after each change, runs each room's
+// flag timer (a flag falls even when nobody sends anything), keeps every change in the store and
+// removes finished and abandoned rooms after a while. One lock for the map, one per room.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "chess/random_source.h"
+#include "online/room_game.h"
+#include "server/rooms/room_limits.h"
+#include "server/rooms/room_peer.h"
+#include "server/rooms/room_store.h"
+#include "server/rooms/server_clock.h"
+
+namespace pawnforge::server::rooms {
+
+class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
+ public:
+  // `store` may be null (rooms in memory only). The clock continues from the store's last moment.
+  RoomRegistry(boost::asio::io_context& context, RoomLimits limits, std::unique_ptr<RoomStore> store);
+
+  // Reloads the stored rooms, arms their flags and starts the housekeeping timer.
+  void start();
+  // Records the clock's last moment and stops the timers.
+  void stop();
+
+  // One text frame from `peer`.
+  void handle(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, std::string_view text);
+  // `peer` went away; its seat stays reserved for its return.
+  void leave(const RoomPeer* peer, PeerPlace& place);
+
+  // Connections per address: false when `address` has no room left.
+  bool admit(const std::string& address);
+  void release(const std::string& address);
+
+  const RoomLimits& limits() const { return limits_; }
+  std::size_t roomCount();
+
+ private:
+  struct Member {
+    std::weak_ptr<RoomPeer> peer;
+    const RoomPeer* id = nullptr;
+    std::string sessionId;
+    std::string clientId;
+  };
+  struct Entry {
+    explicit Entry(boost::asio::io_context& context) : flag(context) {}
+    std::mutex mutex;
+    online::Room room;
+    std::vector<Member> members;
+    boost::asio::steady_timer flag;
+    bool removed = false;
+  };
+  using EntryPtr = std::shared_ptr<Entry>;
+
+  void send(const std::shared_ptr<RoomPeer>& peer, const std::string& text);
+  void refuse(const std::shared_ptr<RoomPeer>& peer, std::string_view message);
+  void create(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const online::CreateRoom& request);
+  void join(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const online::JoinRoom& request);
+  // A move, a resignation or a vote from the seat this connection holds in `roomCode`.
+  template <class Step>
+  void act(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const std::string& sessionId,
+           const std::string& roomCode, Step step);
+
+  EntryPtr find(const std::string& code);
+  void leaveLocked(Entry& entry, const RoomPeer* peer);
+  // After a change (entry locked): store, "room_state" to every member, flag timer.
+  void changed(const EntryPtr& entry);
+  void broadcast(Entry& entry);
+  void armFlag(const EntryPtr& entry);
+  void onFlag(const std::weak_ptr<Entry>& weak);
+  void housekeeping();
+  void scheduleHousekeeping();
+  void removeRoom(const EntryPtr& entry, bool tellMembers);
+
+  boost::asio::io_context& context_;
+  const RoomLimits limits_;
+  std::unique_ptr<RoomStore> store_;
+  ServerClock clock_;
+  UniformSource random_;
+  std::mutex randomMutex_;
+
+  std::mutex mapMutex_;
+  std::unordered_map<std::string, EntryPtr> rooms_;
+  std::map<std::string, std::size_t> connections_;
+
+  boost::asio::steady_timer housekeepingTimer_;
+  bool stopped_ = false;
+  int housekeepingRounds_ = 0;  // touched by the housekeeping timer only
+};
+
+}  // namespace pawnforge::server::rooms
