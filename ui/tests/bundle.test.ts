@@ -42,6 +42,7 @@ describe('page bundle', () => {
     expect(script).not.toContain('pawnforge_probe_report_v1');
     // The probe's start page and its styles stay in the test-only bundle.
     expect(script).not.toContain('data-analysis-state');
-    expect(readFileSync(`${web}/assets/app.css`, 'utf8')).not.toContain('.engine-line');
+    const styles = readFileSync(`${web}/index.html`, 'utf8').match(/href="\/(assets\/app-[\w-]+\.css)"/)![1];
+    expect(readFileSync(`${web}/${styles}`, 'utf8')).not.toContain('.engine-line');
   });
 });

@@ -20,11 +20,11 @@ export function EngineTab({ analysis, depth, boardFen, notation, pasted, onPaste
   return (
     <div class="engine-tab">
       {lines.length > 0 ? (
-        <ol class="engine-lines" data-engine-lines>
+        <ol class="line-list" data-line-list>
           {lines.map((line) => (
             <li key={line.multipv} data-engine-line={line.multipv}>
-              <p class="engine-line-move">{core().describeMove(boardFen, line.bestUci)}</p>
-              <p class="engine-line-detail dim">
+              <p class="line-move">{core().describeMove(boardFen, line.bestUci)}</p>
+              <p class="line-detail dim">
                 {core().evalWords(line.evalCpWhite, line.mateWhite)} · {line.pvSan.map((san) => shownSan(san, notation)).join(' ')}
               </p>
             </li>
@@ -34,7 +34,7 @@ export function EngineTab({ analysis, depth, boardFen, notation, pasted, onPaste
         <p class="dim">Le moteur n'a pas encore de ligne pour cette position.</p>
       )}
       {depth !== null && lines.length > 0 && (
-        <p class="dim engine-depth" data-engine-depth={depth}>
+        <p class="dim line-depth" data-line-depth={depth}>
           Profondeur {depth}
         </p>
       )}
