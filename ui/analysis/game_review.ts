@@ -1,12 +1,10 @@
 // Whole-game review: the core plans the positions, the page has each one analysed in turn and
 // the core assembles the review; the Pawnforge server computes the same record as a fallback.
-import { core, unwrap } from '../core/core';
-import type { LineAnalysis } from '../core/types';
+import { core, isFailure, unwrap } from '../core/core';
+import type { GameReview, LineAnalysis, ReviewHeaders } from '../core/types';
 import { endpoint } from '../bridge/runtime';
 import { localFirst, localLineAnalyser, readJsonObject, serverFetch } from '../bridge/service';
 import type { LineAnalyser } from './analyse_position';
-import { isServerGameReview } from './game_review_schema';
-import type { GameReview, ReviewHeaders } from './review_types';
 
 /** A server review of a long game runs up to 141 searches. */
 export const REVIEW_TIME_LIMIT_MS = 300000;
@@ -52,8 +50,9 @@ export function requestGameReview(serverUrl: string, pgn: string, signal?: Abort
       const error = errorField(body);
       if (!response.ok || error !== null) throw new Error(error || fallback);
       // A review without its plies or summaries would write empty accuracies into a saved game.
-      if (!isServerGameReview(body)) throw new Error(fallback);
-      return body as unknown as GameReview;
+      const review = core().readGameReview(body);
+      if (isFailure(review)) throw new Error(fallback);
+      return review;
     },
   );
 }

@@ -6,7 +6,7 @@ import { GamesListScreen } from '../library/GamesListScreen';
 import { ProfilePage } from '../library/ProfilePage';
 import { timeControls } from '../library/settings';
 import { SettingsScreen } from '../library/SettingsScreen';
-import type { SavedGame } from '../library/types';
+import type { SavedGame } from '../core/types';
 import { BoardFrameScreen } from './BoardFrame';
 import { BotMatchScreen } from './bot_match/BotMatchScreen';
 import { Header } from './Header';

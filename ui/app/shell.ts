@@ -7,7 +7,7 @@ import { displayName, effectiveServerUrl, loadSettings, mergeSettings, saveSetti
 import { SYNC_AGE_MS, syncChessComGames as syncWith } from '../library/chesscom_sync';
 import { buildPublicProfile } from '../library/profile';
 import { soundPlayer } from '../library/sound/sound_player';
-import type { AppSettings, SavedGame } from '../library/types';
+import type { AppSettings, SavedGame } from '../core/types';
 import { pollHealth } from './health';
 import { createBotMatch } from './bot_match/bot_match_session';
 

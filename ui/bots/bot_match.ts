@@ -6,12 +6,9 @@
 // it arrives; a time-out is judged from the clock state by the match's own timer, not only by a
 // clock shown on screen.
 import { signal } from '@preact/signals';
-import type { Color } from '../core/types';
-import type { GameNode, GameTree } from '../library/board/chess_core';
+import type { AppSettings, BotConfig, BotMove, Color, GameNode, GameTree, PlayerResult, SavedGame, TimeControl } from '../core/types';
 import type { MoveSoundFlags } from '../library/sound/move_sound';
-import type { AppSettings, PlayerResult, SavedGame, TimeControl } from '../library/types';
 import { clocksAfterMove, flagFallen, hasClock, initialClocks, remainingNow, stoppedClocks, type ClockState } from './match_clock';
-import type { BotConfig, BotMove } from './types';
 
 export const ENGINE_ERROR = 'Le moteur ne répond pas. Vérifie la connexion au serveur.';
 export const RESIGN_QUESTION = 'Abandonner la partie ?';
@@ -21,12 +18,7 @@ export const THINKING_LINE = 'Je réfléchis...';
 export type SideChoice = Color | 'random';
 
 /** The core's tree with the operations the match uses beyond the board's. */
-export interface MatchTree extends GameTree {
-  toPgn(): string;
-  loadPgnMoves(pgn: string): number | { error: string };
-  setChildren(id: string, children: string[]): boolean;
-  goToEnd(): unknown;
-}
+export type MatchTree = GameTree;
 
 export interface BotMatch {
   id: string;

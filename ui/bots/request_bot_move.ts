@@ -1,11 +1,10 @@
 // The bot's move: the core's two steps around one search of the local engine, else the
 // Pawnforge server's bot endpoint.
 import type { LineAnalyser } from '../analysis/analyse_position';
-import { core, unwrap } from '../core/core';
+import { core, isFailure, unwrap } from '../core/core';
 import { endpoint } from '../bridge/runtime';
 import { localFirst, localLineAnalyser, readJsonObject, SERVER_TIME_LIMITS, serverFetch } from '../bridge/service';
-import { isServerBotMove } from './bot_move_schema';
-import type { BotConfig, BotMove, BotMoveRequest, UniformSource } from './types';
+import type { BotConfig, BotMove, BotMoveRequest, UniformSource } from '../core/types';
 
 /**
  * Plan (book or search), one engine search, then the core's choice from its lines. Fails with
@@ -47,9 +46,9 @@ export function requestBotMove(
       const failure = `Erreur calcul Bot (${response.status})`;
       if (!response.ok) throw new Error(failure);
       // A body the match could not play fails like a server error, never as a move.
-      const body = await readJsonObject(response);
-      if (!isServerBotMove(body)) throw new Error(failure);
-      return body as unknown as BotMove;
+      const move = core().readBotMove(await readJsonObject(response));
+      if (isFailure(move)) throw new Error(failure);
+      return move;
     },
   );
 }

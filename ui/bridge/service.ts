@@ -1,11 +1,10 @@
 // The one client for engine work and the Pawnforge server: the installation's identity, every
 // server request, the local-first rule and position analyses.
 import { analysePosition } from '../analysis/analyse_position';
-import { core, unwrap } from '../core/core';
-import type { AnalysisRequest, AnalysisResult, LineAnalysis } from '../core/types';
+import { core, isFailure, unwrap } from '../core/core';
+import type { AnalysisRequest, AnalysisResult, ChessComProfile, LineAnalysis, OrFailure, ScanReport } from '../core/types';
 import { abortError, isAbortError, localEngineQueue } from './engine_queue';
 import { endpoint, invokeCommand, isDesktop } from './runtime';
-import { isAnalysisResult, isChessComProfile, isScanReport } from './schemas';
 import { readStored, writeStored } from './storage';
 
 export const APP_VERSION = '0.5.1';
@@ -21,26 +20,15 @@ export const SERVER_TIME_LIMITS = {
 
 export const SERVER_TIMEOUT_MESSAGE = 'Le serveur Pawnforge ne répond pas (délai dépassé).';
 
-// Only what the diagnostic reads; the full records belong to the diagnostic screens.
-export interface ChessComProfile {
-  username: string;
-  recentGames: unknown[];
-  [field: string]: unknown;
-}
-
-export interface ScanReport {
-  gamesAnalyzed: number;
-  [field: string]: unknown;
-}
+export type { ChessComProfile, ScanReport };
 
 let clientId: string | null = null;
-const CLIENT_ID_PATTERN = /^[0-9a-f]{24}$/;
 
 /** The installation's identifier: 24 lower-case hex digits from 12 cryptographic random bytes. */
 export function getClientId(): string {
   if (clientId) return clientId;
-  const stored = readStored<unknown>(CLIENT_ID_KEY);
-  if (typeof stored === 'string' && CLIENT_ID_PATTERN.test(stored)) {
+  const stored = core().readClientId(readStored<unknown>(CLIENT_ID_KEY));
+  if (stored !== null) {
     clientId = stored;
     return stored;
   }
@@ -152,9 +140,9 @@ export function requestAnalysis(
       });
       const failure = `Erreur moteur Stockfish (${response.status})`;
       if (!response.ok) throw new Error(failure);
-      const body = await readJsonObject(response);
-      if (!isAnalysisResult(body)) throw new Error(failure);
-      return body as unknown as AnalysisResult;
+      const result = core().readAnalysisResult(await readJsonObject(response));
+      if (isFailure(result)) throw new Error(failure);
+      return result;
     },
   );
 }
@@ -165,19 +153,20 @@ function errorText(body: Record<string, unknown> | null): string | null {
   return typeof error === 'string' && error !== '' ? error : null;
 }
 
-/** Fails with the server's `error` text, else the fallback; otherwise the checked body. */
-async function serverAnswer<T>(response: Response, fallback: string, isValid: (body: unknown) => boolean): Promise<T> {
+/** Fails with the server's `error` text, else the fallback; otherwise the body as the core's reader reads it. */
+async function serverAnswer<T>(response: Response, fallback: string, read: (body: unknown) => OrFailure<T>): Promise<T> {
   const body = await readJsonObject(response);
   if (!response.ok || (body && 'error' in body && body.error != null)) throw new Error(errorText(body) ?? fallback);
-  if (!isValid(body)) throw new Error(fallback);
-  return body as T;
+  const record = read(body);
+  if (isFailure(record)) throw new Error(fallback);
+  return record;
 }
 
 /** A Chess.com player's profile and recent games, through the server. */
 export async function fetchChessComProfile(serverUrl: string, username: string, limit = 20): Promise<ChessComProfile> {
   const path = `/api/chesscom/profile/${encodeURIComponent(username.trim())}?limit=${encodeURIComponent(String(limit))}`;
   const response = await serverFetch(endpoint(serverUrl, path), { timeoutMs: SERVER_TIME_LIMITS.profile });
-  return serverAnswer<ChessComProfile>(response, `Profil Chess.com "${username}" introuvable.`, isChessComProfile);
+  return serverAnswer(response, `Profil Chess.com "${username}" introuvable.`, (body) => core().readChessComProfile(body));
 }
 
 /** The server's scan of a Chess.com player's recent games. */
@@ -188,7 +177,7 @@ export async function scanChessComGames(serverUrl: string, username: string, max
     body: JSON.stringify({ username: username.trim(), maxGames }),
     timeoutMs: SERVER_TIME_LIMITS.scan,
   });
-  return serverAnswer<ScanReport>(response, 'Échec du scan des parties Chess.com.', isScanReport);
+  return serverAnswer(response, 'Échec du scan des parties Chess.com.', (body) => core().readScanReport(body));
 }
 
 /** Whether the server answers its health check with a success and a JSON body, within 8 s. */

@@ -1,6 +1,6 @@
 // Importing the linked Chess.com account's recent games into the library, through the server.
 import { fetchChessComProfile } from '../bridge/service';
-import type { ChessComAccount, SavedGame } from './types';
+import type { ChessComAccount, SavedGame } from '../core/types';
 
 export const SYNC_LIMIT = 50;
 /** At start, the linked account is synchronised again when its last synchronisation is older. */

@@ -3,10 +3,8 @@
 // takeback, resignation, rematch and resume.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { installRealCore } from './support/core';
-import type { PawnforgeCore } from '../core/types';
+import type { AppSettings, BotConfig, BotMove, PawnforgeCore, SavedGame } from '../core/types';
 import { BotMatchController, ENGINE_ERROR, RESIGN_QUESTION, type MatchEnvironment, type MatchTree } from '../bots/bot_match';
-import type { BotConfig, BotMove } from '../bots/types';
-import type { AppSettings, SavedGame } from '../library/types';
 
 let core: PawnforgeCore;
 beforeAll(async () => {

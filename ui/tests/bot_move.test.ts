@@ -7,7 +7,7 @@ import { FakeShell, installShell, removeShell } from './support/fake_shell';
 import { installRealCore, startFreshPage } from './support/core';
 import { json, text, useStandInServer } from './support/http_server';
 import { hasStockfish, Stockfish } from './support/stockfish';
-import type { BotConfig } from '../bots/types';
+import type { BotConfig } from '../core/types';
 
 type Bots = typeof import('../bots/request_bot_move');
 

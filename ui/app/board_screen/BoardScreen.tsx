@@ -3,8 +3,7 @@
 // whose game lives elsewhere (the bot match, the room) show their start until they are wired in.
 import type { ComponentChildren } from 'preact';
 import { useEffect } from 'preact/hooks';
-import type { Color } from '../../core/types';
-import type { GameTree } from '../../library/board/chess_core';
+import type { Color, GameTree } from '../../core/types';
 import { orientation, playerName, serverUrl, settings } from '../shell';
 import { BoardScreenLayout } from './BoardScreenLayout';
 import { MoveList } from './MoveList';

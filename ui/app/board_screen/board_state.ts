@@ -3,9 +3,8 @@
 // tree, so views that read it redraw after each move.
 import { signal } from '@preact/signals';
 import { core } from '../../core/core';
-import type { AnalysisResult, Evaluation } from '../../core/types';
+import type { AnalysisResult, Evaluation, GameTree } from '../../core/types';
 import { requestAnalysis } from '../../bridge/service';
-import { boardCore, type GameTree } from '../../library/board/chess_core';
 import { PositionAnalysis } from './position_analysis';
 
 export const treeVersion = signal(0);
@@ -16,7 +15,7 @@ let roomPlaceholder: GameTree | null = null;
 
 /** The analysis board's tree (a new one from the initial position at first use). */
 export function analysisTree(): GameTree {
-  analysis ??= new (boardCore().GameTree)();
+  analysis ??= new (core().GameTree)();
   return analysis;
 }
 
@@ -27,7 +26,7 @@ export function replaceAnalysisTree(tree: GameTree): void {
 }
 
 export function emptyRoomTree(): GameTree {
-  roomPlaceholder ??= new (boardCore().GameTree)();
+  roomPlaceholder ??= new (core().GameTree)();
   return roomPlaceholder;
 }
 
