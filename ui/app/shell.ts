@@ -34,7 +34,6 @@ export const byokApiKey = signal('');
 export const joinCode = signal('');
 /** The room named by the page address (`?room=`), or the one being joined. */
 export const roomCode = signal<string | null>(null);
-export const sessionId = signal('');
 /** The bot game being set up or played: the side asked for (before the bot match lands). */
 export const botSide = signal<Side | 'random'>('random');
 
@@ -49,8 +48,9 @@ export function startShell(): void {
   batch(() => {
     settings.value = loadSettings();
     games.value = library.load();
-    sessionId.value = getSessionId();
   });
+  // The window's session identifier is made at start (the rooms will send it).
+  getSessionId();
   effect(() => {
     soundPlayer.setMuted(settings.value.muted);
     soundPlayer.setVolume(settings.value.volume);
@@ -83,15 +83,6 @@ export function applyLibraryChange(change: LibraryChange): void {
 /** Saves records into the library (one game during a match costs one entry) and shows the result. */
 export function upsertGames(records: readonly SavedGame[]): void {
   applyLibraryChange(library.upsertGames(records));
-}
-
-/**
- * Saves a finished review's results into the entry as it is stored now (moves played since are
- * kept); a game deleted meanwhile stays deleted.
- */
-export function writeBackEntry(id: string, patch: Partial<SavedGame>): void {
-  const change = library.updateEntry(id, patch);
-  if (change) applyLibraryChange(change);
 }
 
 /** Imports the account's recent games and links it; the number of new games. */

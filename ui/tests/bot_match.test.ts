@@ -4,7 +4,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { installRealCore } from './support/core';
 import type { AppSettings, BotConfig, BotMove, PawnforgeCore, SavedGame } from '../core/types';
-import { BotMatchController, ENGINE_ERROR, RESIGN_QUESTION, type MatchEnvironment, type MatchTree } from '../bots/bot_match';
+import { BotMatchController, ENGINE_ERROR, RESIGN_QUESTION, type MatchEnvironment } from '../bots/bot_match';
 
 let core: PawnforgeCore;
 beforeAll(async () => {
@@ -40,10 +40,10 @@ function harness(settingsPatch: Partial<AppSettings> = {}, random = () => 0.25) 
     playstyleLabel: (id) => core.playstyleCatalogue().find((s) => s.id === id)?.label ?? id,
     timeControls: () => core.timeControls(),
     newTree: (fen) => {
-      const Tree = (core as unknown as { GameTree: { new (): MatchTree; create(fen: string): MatchTree | { error: string } } }).GameTree;
+      const Tree = core.GameTree;
       if (fen === null) return new Tree();
       const created = Tree.create(fen);
-      return 'error' in created ? (created.error as string) : created;
+      return 'error' in created ? created.error : created;
     },
     requestBotMove: (_server, fen, movesSan, bot, signal) =>
       new Promise<BotMove>((resolve, reject) => {

@@ -1,6 +1,7 @@
 // The three board screens of the shell around one layout: what the board is given on each draw,
-// where its moves go, the player bars, the evaluation bar and the continuous analysis. Screens
-// whose game lives elsewhere (the bot match, the room) show their start until they are wired in.
+// where its moves go, the player bars, the evaluation bar and the continuous analysis. A screen
+// whose game lives elsewhere (the bot match, the room) hands it a source; without one it shows an
+// empty board.
 import type { ComponentChildren } from 'preact';
 import { useEffect } from 'preact/hooks';
 import type { Color, GameTree } from '../../core/types';
@@ -46,8 +47,7 @@ const EMPTY_MOVES: Record<BoardScreenId, string> = {
 };
 
 function shownTree(screen: BoardScreenId): GameTree {
-  // The bot game and the room bring their own trees with their issues; until then the bot and
-  // online screens show a game at its start.
+  // Without a source (no room yet), the bot and online screens show an empty board.
   return screen === 'analysis' ? analysisTree() : emptyRoomTree();
 }
 

@@ -19,12 +19,6 @@ export function analysisTree(): GameTree {
   return analysis;
 }
 
-export function replaceAnalysisTree(tree: GameTree): void {
-  if (analysis && analysis !== tree) analysis.delete();
-  analysis = tree;
-  treeVersion.value++;
-}
-
 export function emptyRoomTree(): GameTree {
   roomPlaceholder ??= new (core().GameTree)();
   return roomPlaceholder;

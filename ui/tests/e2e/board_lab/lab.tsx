@@ -138,8 +138,7 @@ async function start(): Promise<void> {
         shownFen: () => tree.current().fen,
         onResult: (result: AnalysisResult) => {
           record.analysed.push(result.fen);
-          const shown = core() as unknown as { displayedEvaluation: (f: string, r: null, a: AnalysisResult, l: Evaluation) => Evaluation | { error: string } };
-          const next = shown.displayedEvaluation(result.fen, null, result, evaluation.value);
+          const next = core().displayedEvaluation(result.fen, null, result, evaluation.value);
           if (!('error' in next)) evaluation.value = next;
         },
       },
