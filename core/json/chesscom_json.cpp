@@ -64,6 +64,25 @@ Result<Json, std::string> checked(const Json& json, const char* fault) {
 
 }  // namespace
 
+namespace {
+
+const std::initializer_list<Member>& recentGameMembers() {
+  static const std::initializer_list<Member> members = {{"id", Kind::Text},
+                                                        {"white", Kind::Text},
+                                                        {"black", Kind::Text},
+                                                        {"whiteRating", Kind::Number, false},
+                                                        {"blackRating", Kind::Number, false},
+                                                        {"resultText", Kind::Text},
+                                                        {"timeClass", Kind::Text},
+                                                        {"playerWon", Kind::OptionalFlag, false},
+                                                        {"playerColor", Kind::Color},
+                                                        {"endTime", Kind::Number},
+                                                        {"pgn", Kind::Text}};
+  return members;
+}
+
+}  // namespace
+
 Result<Json, std::string> chessComProfileFromJson(const Json& json) {
   const char* fault = faultOf(json, {{"username", Kind::Text},
                                      {"avatar", Kind::Text, false},
@@ -76,18 +95,7 @@ Result<Json, std::string> chessComProfileFromJson(const Json& json) {
     if (fault != nullptr) fault = "ratings";
   }
   if (fault == nullptr) {
-    fault = listFault(json, "recentGames",
-                      {{"id", Kind::Text},
-                       {"white", Kind::Text},
-                       {"black", Kind::Text},
-                       {"whiteRating", Kind::Number, false},
-                       {"blackRating", Kind::Number, false},
-                       {"resultText", Kind::Text},
-                       {"timeClass", Kind::Text},
-                       {"playerWon", Kind::OptionalFlag, false},
-                       {"playerColor", Kind::Color},
-                       {"endTime", Kind::Number},
-                       {"pgn", Kind::Text}});
+    fault = listFault(json, "recentGames", recentGameMembers());
   }
   return checked(json, fault);
 }
@@ -126,6 +134,23 @@ Result<Json, std::string> scanReportFromJson(const Json& json) {
                        {"playerColor", Kind::Color}});
   }
   return checked(json, fault);
+}
+
+Result<library::RecentGame, std::string> recentGameFromJson(const Json& json) {
+  if (const char* fault = faultOf(json, recentGameMembers())) return fail(std::string("champ invalide : ") + fault);
+  library::RecentGame game;
+  game.id = json["id"].get<std::string>();
+  game.white = json["white"].get<std::string>();
+  game.black = json["black"].get<std::string>();
+  if (json.contains("whiteRating")) game.whiteRating = json["whiteRating"].get<double>();
+  if (json.contains("blackRating")) game.blackRating = json["blackRating"].get<double>();
+  game.resultText = json["resultText"].get<std::string>();
+  game.timeClass = json["timeClass"].get<std::string>();
+  if (json.contains("playerWon") && json["playerWon"].is_boolean()) game.playerWon = json["playerWon"].get<bool>();
+  game.playerColor = json["playerColor"].get<std::string>();
+  game.endTime = json["endTime"].get<double>();
+  game.pgn = json["pgn"].get<std::string>();
+  return game;
 }
 
 }  // namespace pawnforge::records

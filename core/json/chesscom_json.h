@@ -7,6 +7,7 @@
 
 #include "chess/result.h"
 #include "json/records_json.h"
+#include "library/chesscom_games.h"
 
 namespace pawnforge::records {
 
@@ -16,5 +17,8 @@ Result<Json, std::string> chessComProfileFromJson(const Json& json);
 // {gamesAnalyzed, overallWinRatePct, overallAccuracy, trainingPriorities, phaseAccuracy,
 //  phaseBlunders, bestOpenings, weakestOpenings, timeManagement, criticalBlunders, …}
 Result<Json, std::string> scanReportFromJson(const Json& json);
+
+// One recent game of a profile (as checked by chessComProfileFromJson).
+Result<library::RecentGame, std::string> recentGameFromJson(const Json& json);
 
 }  // namespace pawnforge::records

@@ -5,7 +5,9 @@
 #include "analysis/review.h"
 #include "chess/fen.h"
 #include "json/chesscom_json.h"
+#include "json/library_json.h"
 #include "json/records_json.h"
+#include "library/chesscom_games.h"
 
 using namespace pawnforge;
 using records::Json;
@@ -165,4 +167,25 @@ TEST(AnswerReaders, ChessComRecordsAreKeptAsTheyCome) {
   EXPECT_EQ(records::scanReportFromJson(with(scan, "/weakestOpenings/0/games"_json_pointer, "2")).error(),
             "champ invalide : games");
   EXPECT_EQ(records::scanReportFromJson(Json::array()).error(), "champ invalide : objet");
+}
+
+TEST(AnswerReaders, ARecentChessComGameBecomesALibraryEntry) {
+  const Json recent = Json::parse(R"({"id":"8812","white":"zoe","black":"max","whiteRating":1500,"blackRating":1480.5,
+    "resultText":"1-0","timeClass":"blitz","playerWon":false,"playerColor":"black","endTime":1765500000,"pgn":"1. e4 *"})");
+  auto game = records::recentGameFromJson(recent);
+  ASSERT_TRUE(game) << game.error();
+  auto entry = library::chessComEntry(*game, "12/12/2025 01:40:00");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(records::toJson(*entry).dump(),
+            R"x({"id":"cc_8812","timestamp":1765500000000,"playedAt":"12/12/2025 01:40:00","mode":"chesscom",)x"
+            R"x("whiteName":"zoe (1500)","blackName":"max (1480.5)","resultLabel":"blitz","playerResult":"loss",)x"
+            R"x("playerColor":"black","pgn":"1. e4 *"})x");
+  game->playerWon.reset();
+  EXPECT_EQ(library::chessComEntry(*game, "")->playerResult, "draw");
+  game->playerWon = true;
+  EXPECT_EQ(library::chessComEntry(*game, "")->playerResult, "win");
+  // Without its ratings or its id the game cannot be named or kept apart.
+  game->whiteRating.reset();
+  EXPECT_FALSE(library::chessComEntry(*game, ""));
+  EXPECT_EQ(records::recentGameFromJson(with(recent, "/endTime"_json_pointer, "hier")).error(), "champ invalide : endTime");
 }

@@ -20,8 +20,6 @@ export const SERVER_TIME_LIMITS = {
 
 export const SERVER_TIMEOUT_MESSAGE = 'Le serveur Pawnforge ne répond pas (délai dépassé).';
 
-export type { ChessComProfile, ScanReport };
-
 let clientId: string | null = null;
 
 /** The installation's identifier: 24 lower-case hex digits from 12 cryptographic random bytes. */

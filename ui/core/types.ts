@@ -507,4 +507,6 @@ export interface PawnforgeCore {
   readSavedGame(value: unknown): OrFailure<SavedGame>;
   readSettings(value: unknown): AppSettings;
   readClientId(value: unknown): string | null;
+  /** The library entry of a recent Chess.com game, or null when the library cannot take it. */
+  chessComEntry(game: RecentGame, playedAt: string): SavedGame | null;
 }

@@ -10,6 +10,7 @@
 #include "json/chesscom_json.h"
 #include "json/library_json.h"
 #include "json/records_json.h"
+#include "library/chesscom_games.h"
 #include "library/client_id.h"
 
 namespace pawnforge::wasm {
@@ -58,6 +59,15 @@ val readClientIdOf(const val& value) {
   return library::isClientId(text) ? val(text) : nullValue();
 }
 
+// The library entry of one recent Chess.com game (of a profile the core has read), or null for a
+// game the library cannot take; `playedAt` is its end as the page writes dates.
+val chessComEntryOf(const val& recentGame, const std::string& playedAt) {
+  auto game = records::recentGameFromJson(jsonFromJs(recentGame));
+  if (!game) return nullValue();
+  auto entry = library::chessComEntry(*game, playedAt);
+  return entry ? toJs(records::toJson(*entry)) : nullValue();
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(pawnforge_record_readers) {
@@ -70,6 +80,7 @@ EMSCRIPTEN_BINDINGS(pawnforge_record_readers) {
   function("readSavedGame", &readSavedGameOf);
   function("readSettings", &readSettingsOf);
   function("readClientId", &readClientIdOf);
+  function("chessComEntry", &chessComEntryOf);
 }
 
 }  // namespace pawnforge::wasm

@@ -29,6 +29,14 @@ test('server answers written by the core read back unchanged; unusable ones are 
   assert.deepEqual(core.readChessComProfile(profile), profile);
   assert.deepEqual(core.readChessComProfile({ username: 42 }), { error: 'champ invalide : username' });
   assert.deepEqual(core.readScanReport({ gamesAnalyzed: 1 }), { error: 'champ invalide : overallWinRatePct' });
+
+  const recent = { id: '1', white: 'zoe', black: 'max', whiteRating: 1500, blackRating: 1480, resultText: '1-0', timeClass: 'blitz', playerWon: true, playerColor: 'white', endTime: 1765500000, pgn: '1. e4 *' };
+  assert.deepEqual(core.chessComEntry(recent, '12/12/2025 01:40:00'), {
+    id: 'cc_1', timestamp: 1765500000000, playedAt: '12/12/2025 01:40:00', mode: 'chesscom', whiteName: 'zoe (1500)',
+    blackName: 'max (1480)', resultLabel: 'blitz', playerResult: 'win', playerColor: 'white', pgn: '1. e4 *',
+  });
+  assert.equal(core.chessComEntry({ ...recent, blackRating: undefined }, ''), null);
+  assert.equal(core.chessComEntry({ ...recent, id: '' }, ''), null);
 });
 
 test('stored values: settings over the defaults, the client id, a saved game in its normalised form', () => {
