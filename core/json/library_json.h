@@ -1,5 +1,7 @@
 // The settings record, the saved-games library, the public profile and backups as JSON: the
-// forms the page stores and the rules that check them.
+// forms the page stores, read into the library's records (core/library) and written back. The
+// settings table, the saved game's rules, the order, the backup's messages and the profile's
+// limits are the library's; this file converts and applies them to JSON.
 #pragma once
 
 #include <cstddef>

@@ -17,10 +17,11 @@ std::string ratingText(double rating) {
 }  // namespace
 
 std::optional<SavedGame> chessComEntry(const RecentGame& game, std::string playedAt) {
-  if (game.id.empty() || !game.whiteRating || !game.blackRating || !std::isfinite(game.endTime)) return std::nullopt;
+  const double timestamp = game.endTime * 1000;
+  if (game.id.empty() || !game.whiteRating || !game.blackRating || !std::isfinite(timestamp)) return std::nullopt;
   SavedGame entry;
   entry.id = "cc_" + game.id;
-  entry.timestamp = game.endTime * 1000;
+  entry.timestamp = timestamp;
   entry.playedAt = std::move(playedAt);
   entry.mode = "chesscom";
   entry.whiteName = game.white + " (" + ratingText(*game.whiteRating) + ")";
