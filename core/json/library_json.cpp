@@ -221,12 +221,12 @@ std::string savedGameFault(const Json& entry) {
 }
 
 library::EntryKey entryKeyFromJson(const Json& entry) {
-  library::EntryKey key = keyOf(entry, nullptr);
-  if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() || !entry.contains("pgn") ||
-      !entry["pgn"].is_string()) {
-    key.id.clear();
-  }
-  return key;
+  if (!entry.is_object()) return {};
+  const library::EntryKey read = keyOf(entry, nullptr);
+  const auto id = entry.find("id");
+  const auto pgn = entry.find("pgn");
+  return library::storedEntryKey(id != entry.end() && id->is_string() ? &read.id : nullptr, read.timestamp,
+                                 read.inProgress, pgn != entry.end() && pgn->is_string());
 }
 
 LibraryWrite upsertGames(const Json& stored, const Json& given, std::size_t limit) {

@@ -1,10 +1,20 @@
 #include "library/library_order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <unordered_set>
 
 namespace pawnforge::library {
+
+EntryKey storedEntryKey(const std::string* id, double timestamp, bool inProgress, bool pgnIsText) {
+  EntryKey key;
+  if (id == nullptr || !pgnIsText) return key;
+  key.id = *id;
+  key.timestamp = std::isfinite(timestamp) ? timestamp : 0;
+  key.inProgress = inProgress;
+  return key;
+}
 
 std::vector<std::size_t> mergeOrder(const std::vector<EntryKey>& given, const std::vector<EntryKey>& stored) {
   std::vector<std::size_t> order;

@@ -18,6 +18,10 @@ struct EntryKey {
   bool beingSaved = false;  // one of the records handed to this save
 };
 
+// The key of a stored entry: an entry without a text id or a text pgn is not a library entry and
+// gets an empty id, which the order drops; a timestamp that is not a finite number counts as 0.
+EntryKey storedEntryKey(const std::string* id, double timestamp, bool inProgress, bool pgnIsText);
+
 // Indexes into `given` followed by `stored` (stored index i is given.size() + i): the given
 // records, then every stored record whose id none of them has, sorted newest first; equal
 // timestamps keep that order. A given id repeated keeps its first record.

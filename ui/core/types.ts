@@ -374,8 +374,11 @@ export interface LibraryPlacement {
  * the page's list; the page applies each answer to its list exactly.
  */
 export interface LibraryOrder {
-  /** Positions of the stored entries kept, in library order (an entry's pgn may be any short text). */
-  load(entries: unknown[], limit: number): number[];
+  /**
+   * Positions of the stored entries kept, in library order, from the list's columns: each entry's
+   * id (any value), timestamp (NaN when it has none) and flags (1: in progress, 2: its pgn is a text).
+   */
+  load(ids: unknown[], timestamps: Float64Array, flags: Uint8Array, limit: number): number[];
   /** One record saved, given as its JSON text. */
   upsert(recordText: string, limit: number): OrFailure<LibraryPlacement>;
   /** The list after saving several records (texts): their indexes, then their count + old positions. */

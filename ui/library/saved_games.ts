@@ -26,14 +26,24 @@ export interface LibraryChange {
 
 type WriteText = (key: string, text: string | (() => string)) => boolean;
 
+const IN_PROGRESS = 1;
+const PGN_IS_TEXT = 2;
+
 /**
- * What the core's order reads of a stored entry: its id, timestamp and state, and its PGN replaced
- * by an empty text of the same type, so loading a large library never copies the games.
+ * The columns the core's order reads of a stored list (ids, timestamps, flags), so loading a large
+ * library never copies its records: the core decides what is an entry and where it goes.
  */
-function orderView(value: unknown): unknown {
-  if (typeof value !== 'object' || value === null) return value;
-  const { id, timestamp, inProgress, pgn } = value as Record<string, unknown>;
-  return { id, timestamp, inProgress, pgn: typeof pgn === 'string' ? '' : pgn };
+function orderColumns(list: readonly unknown[]): [unknown[], Float64Array, Uint8Array] {
+  const ids: unknown[] = new Array(list.length);
+  const timestamps = new Float64Array(list.length);
+  const flags = new Uint8Array(list.length);
+  list.forEach((value, i) => {
+    const entry = (typeof value === 'object' && value !== null ? value : {}) as Record<string, unknown>;
+    ids[i] = entry.id;
+    timestamps[i] = typeof entry.timestamp === 'number' ? entry.timestamp : Number.NaN;
+    flags[i] = (entry.inProgress === true ? IN_PROGRESS : 0) | (typeof entry.pgn === 'string' ? PGN_IS_TEXT : 0);
+  });
+  return [ids, timestamps, flags];
 }
 
 export class SavedGamesLibrary {
@@ -50,7 +60,7 @@ export class SavedGamesLibrary {
   /** Reads the stored list (anything but an array reads as empty); the core puts it in order. */
   load(stored: unknown = readStored(GAMES_KEY)): readonly SavedGame[] {
     const list = Array.isArray(stored) ? (stored as SavedGame[]) : [];
-    const kept = this.order.load(list.map(orderView), this.limit);
+    const kept = this.order.load(...orderColumns(list), this.limit);
     this.entries = kept.map((i) => list[i]);
     this.texts = this.entries.map((game) => JSON.stringify(game));
     this.snapshot = this.entries.slice();
@@ -158,7 +168,7 @@ export class SavedGamesLibrary {
       if (!written) {
         this.entries = whole;
         this.texts = wholeTexts;
-        this.order.load(whole.map(orderView), Math.max(this.limit, whole.length));
+        this.order.load(...orderColumns(whole), Math.max(this.limit, whole.length));
         this.snapshot = this.entries.slice();
         return { games: this.snapshot, notice: STORAGE_FULL_NOTICE };
       }

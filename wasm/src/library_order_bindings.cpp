@@ -35,16 +35,26 @@ Result<library::EntryKey, std::string> savedKeyOf(const std::string& text) {
   return library::entryKey(*game);
 }
 
+constexpr int kInProgress = 1;
+constexpr int kPgnIsText = 2;
+
 class LibraryOrderObject {
  public:
-  // Positions of the stored entries kept, in library order. `entries` are the stored values (an
-  // entry's pgn may be replaced by any short text: only its type is read).
-  val load(const val& entries, double limit) {
-    const Json list = jsonFromJs(entries);
+  // Positions of the stored entries kept, in library order. The entries cross as columns (a
+  // large library loads without a JSON round of its records): each entry's id (any value), its
+  // timestamp (NaN when it has none) and its flags (kInProgress, kPgnIsText).
+  val load(const val& ids, const val& timestamps, const val& flags, double limit) {
+    const unsigned count = ids.isArray() ? ids["length"].as<unsigned>() : 0;
+    const auto times = emscripten::convertJSArrayToNumberVector<double>(timestamps);
+    const auto marks = emscripten::convertJSArrayToNumberVector<int>(flags);
     std::vector<library::EntryKey> keys;
-    if (list.is_array()) {
-      keys.reserve(list.size());
-      for (const Json& entry : list) keys.push_back(records::entryKeyFromJson(entry));
+    keys.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+      const val id = ids[i];
+      const std::string text = id.isString() ? id.as<std::string>() : std::string();
+      const int mark = i < marks.size() ? marks[i] : 0;
+      keys.push_back(library::storedEntryKey(id.isString() ? &text : nullptr, i < times.size() ? times[i] : 0,
+                                             (mark & kInProgress) != 0, (mark & kPgnIsText) != 0));
     }
     return toJs(positionsJson(order_.load(keys, limitOf(limit))));
   }

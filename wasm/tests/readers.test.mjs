@@ -72,7 +72,10 @@ test('the library order: placements applied to a list give the whole-list upsert
     }
     assert.deepEqual(order.upsert(JSON.stringify({ id: 'f' }), 4), { error: 'champ invalide : pgn' });
     assert.equal(order.size(), 4);
-    assert.deepEqual(order.load([{ id: 'x', timestamp: 1, pgn: '' }, { id: 'y', timestamp: 2, pgn: '' }, { id: 'z' }], 10), [1, 0]);
+    // Columns of a stored list: ids, timestamps (NaN: none), flags (1: in progress, 2: pgn is a text).
+    const ids = ['x', 'y', 'z', 7, 'w'];
+    assert.deepEqual(order.load(ids, new Float64Array([1, 2, 3, 4, Number.NaN]), new Uint8Array([2, 3, 0, 2, 2]), 10), [1, 0, 4]);
+    assert.deepEqual(order.load(ids, new Float64Array([1, 2, 3, 4, 5]), new Uint8Array([2, 3, 2, 2, 2]), 1), [1]);
   } finally {
     order.delete();
   }
