@@ -5,7 +5,7 @@
 // JSON array.
 import { core, isFailure } from '../core/core';
 import { LIBRARY_LIMIT, readStored, writeStoredText } from '../bridge/storage';
-import type { SavedGame } from '../core/types';
+import type { LibraryOrder, SavedGame } from '../core/types';
 
 export const GAMES_KEY = 'pawnforge_saved_games_v1';
 
@@ -50,12 +50,18 @@ export class SavedGamesLibrary {
   private entries: SavedGame[] = [];
   private texts: string[] = [];
   private snapshot: readonly SavedGame[] = [];
-  private readonly order = new (core().LibraryOrder)();
+  // Made at the first use: the library is built when the shell is imported, before the core loads.
+  private orderObject: LibraryOrder | null = null;
 
   constructor(
     readonly limit: number = LIBRARY_LIMIT,
     private readonly writeText: WriteText = writeStoredText,
   ) {}
+
+  private get order(): LibraryOrder {
+    this.orderObject ??= new (core().LibraryOrder)();
+    return this.orderObject;
+  }
 
   /** Reads the stored list (anything but an array reads as empty); the core puts it in order. */
   load(stored: unknown = readStored(GAMES_KEY)): readonly SavedGame[] {
