@@ -8,7 +8,7 @@ import { loadCore } from '../wasm/load_core.mjs';
 import { useCore } from '../ui/core/core';
 import type { PawnforgeCore } from '../ui/core/types';
 import { SavedGamesLibrary } from '../ui/library/saved_games';
-import type { SavedGame } from '../ui/library/types';
+import type { SavedGame } from '../ui/core/types';
 
 const LIBRARY_SIZE = 20000;
 const SAVES = 60;

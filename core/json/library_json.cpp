@@ -89,12 +89,6 @@ std::vector<library::EntryKey> keysOf(const Json& list, const std::unordered_set
   return keys;
 }
 
-bool isOneOf(const Json& value, std::initializer_list<std::string_view> choices) {
-  if (!value.is_string()) return false;
-  const auto& text = value.get_ref<const std::string&>();
-  return std::find(choices.begin(), choices.end(), text) != choices.end();
-}
-
 bool isFiniteNumber(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
 
 }  // namespace
@@ -135,35 +129,104 @@ Json timeControlsJson() {
   return list;
 }
 
+namespace {
+
+// A whole JSON number as an integer, so stored numbers read back as they were written.
+Json numberJson(double value) {
+  if (std::floor(value) == value && std::fabs(value) < 9007199254740992.0) return static_cast<long long>(value);
+  return value;
+}
+
+bool readText(const Json& entry, const char* name, std::optional<std::string>& out) {
+  auto it = entry.find(name);
+  if (it == entry.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+constexpr std::string_view kSavedGameMembers[] = {"id", "timestamp", "playedAt", "mode", "whiteName",
+                                                  "blackName", "resultLabel", "playerResult", "playerColor",
+                                                  "inProgress", "openingName", "accuracy", "bot", "pgn"};
+
+bool isSavedGameMember(std::string_view name) {
+  return std::find(std::begin(kSavedGameMembers), std::end(kSavedGameMembers), name) != std::end(kSavedGameMembers);
+}
+
+}  // namespace
+
+Result<library::SavedGame, std::string> savedGameFromJson(const Json& entry) {
+  if (!entry.is_object()) return fail(std::string("partie"));
+  library::SavedGame game;
+  auto id = entry.find("id");
+  if (id == entry.end() || !id->is_string()) return fail(std::string("id"));
+  game.id = id->get<std::string>();
+  auto pgn = entry.find("pgn");
+  if (pgn == entry.end() || !pgn->is_string()) return fail(std::string("pgn"));
+  game.pgn = pgn->get<std::string>();
+  if (auto it = entry.find("timestamp"); it != entry.end() && !it->is_null()) {
+    if (!it->is_number()) return fail(std::string("timestamp"));
+    game.timestamp = it->get<double>();
+  }
+  for (auto [name, target] : {std::pair{"playedAt", &game.playedAt}, {"mode", &game.mode},
+                              {"whiteName", &game.whiteName}, {"blackName", &game.blackName},
+                              {"resultLabel", &game.resultLabel}, {"openingName", &game.openingName},
+                              {"playerResult", &game.playerResult}, {"playerColor", &game.playerColor}}) {
+    if (!readText(entry, name, *target)) return fail(std::string(name));
+  }
+  if (auto it = entry.find("inProgress"); it != entry.end() && !it->is_null()) {
+    if (!it->is_boolean()) return fail(std::string("inProgress"));
+    game.inProgress = it->get<bool>();
+  }
+  if (auto it = entry.find("accuracy"); it != entry.end() && !it->is_null()) {
+    const Json white = it->is_object() ? it->value("white", Json()) : Json();
+    const Json black = it->is_object() ? it->value("black", Json()) : Json();
+    if (!white.is_number() || !black.is_number()) return fail(std::string("accuracy"));
+    game.accuracy = library::GameAccuracy{white.get<double>(), black.get<double>()};
+  }
+  if (auto it = entry.find("bot"); it != entry.end() && !it->is_null()) {
+    const Json elo = it->is_object() ? it->value("elo", Json()) : Json();
+    const Json playstyle = it->is_object() ? it->value("playstyle", Json()) : Json();
+    if (!elo.is_number() || !playstyle.is_string()) return fail(std::string("bot"));
+    game.bot = library::BotOpponent{elo.get<double>(), playstyle.get<std::string>()};
+  }
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    if (!isSavedGameMember(it.key())) game.otherMembers.emplace_back(it.key(), it.value().dump());
+  }
+  return game;
+}
+
+Json toJson(const library::SavedGame& game) {
+  Json json = Json::object();
+  json["id"] = game.id;
+  if (game.timestamp) json["timestamp"] = numberJson(*game.timestamp);
+  for (auto [name, value] : {std::pair{"playedAt", &game.playedAt}, {"mode", &game.mode},
+                             {"whiteName", &game.whiteName}, {"blackName", &game.blackName},
+                             {"resultLabel", &game.resultLabel}, {"playerResult", &game.playerResult},
+                             {"playerColor", &game.playerColor}}) {
+    if (*value) json[name] = **value;
+  }
+  if (game.inProgress) json["inProgress"] = *game.inProgress;
+  if (game.openingName) json["openingName"] = *game.openingName;
+  if (game.accuracy) json["accuracy"] = {{"white", numberJson(game.accuracy->white)}, {"black", numberJson(game.accuracy->black)}};
+  if (game.bot) json["bot"] = {{"elo", numberJson(game.bot->elo)}, {"playstyle", game.bot->playstyle}};
+  json["pgn"] = game.pgn;
+  for (const auto& [name, text] : game.otherMembers) json[name] = Json::parse(text, nullptr, false);
+  return json;
+}
+
 std::string savedGameFault(const Json& entry) {
-  if (!entry.is_object()) return "partie";
-  auto has = [&](const char* name) { return entry.contains(name) && !entry[name].is_null(); };
-  if (!entry.contains("id") || !entry["id"].is_string() || entry["id"].get_ref<const std::string&>().empty()) {
-    return "id";
-  }
-  if (!entry.contains("pgn") || !entry["pgn"].is_string()) return "pgn";
-  if (has("timestamp") && !isFiniteNumber(entry["timestamp"])) return "timestamp";
-  if (has("mode") && !isOneOf(entry["mode"], {"bot", "multiplayer", "chesscom", "imported"})) return "mode";
-  for (const char* name : {"playedAt", "whiteName", "blackName", "resultLabel", "openingName"}) {
-    if (has(name) && !entry[name].is_string()) return name;
-  }
-  if (has("playerResult") && !isOneOf(entry["playerResult"], {"win", "loss", "draw"})) return "playerResult";
-  if (has("playerColor") && !isOneOf(entry["playerColor"], {"white", "black"})) return "playerColor";
-  if (has("inProgress") && !entry["inProgress"].is_boolean()) return "inProgress";
-  if (has("accuracy")) {
-    const Json& accuracy = entry["accuracy"];
-    if (!accuracy.is_object() || !isFiniteNumber(accuracy.value("white", Json())) ||
-        !isFiniteNumber(accuracy.value("black", Json()))) {
-      return "accuracy";
-    }
-  }
-  if (has("bot")) {
-    const Json& bot = entry["bot"];
-    if (!bot.is_object() || !isFiniteNumber(bot.value("elo", Json())) || !bot.value("playstyle", Json()).is_string()) {
-      return "bot";
-    }
-  }
-  return {};
+  auto game = savedGameFromJson(entry);
+  return game ? library::savedGameFault(*game) : game.error();
+}
+
+library::EntryKey entryKeyFromJson(const Json& entry) {
+  if (!entry.is_object()) return {};
+  const library::EntryKey read = keyOf(entry, nullptr);
+  const auto id = entry.find("id");
+  const auto pgn = entry.find("pgn");
+  return library::storedEntryKey(id != entry.end() && id->is_string() ? &read.id : nullptr, read.timestamp,
+                                 read.inProgress, pgn != entry.end() && pgn->is_string());
 }
 
 LibraryWrite upsertGames(const Json& stored, const Json& given, std::size_t limit) {
@@ -229,15 +292,15 @@ std::string truncateUtf8(std::string_view text, std::size_t maxCodePoints) {
 Json buildPublicProfile(const Json& settingsIn, const Json& games) {
   const Json settings = mergeSettings(defaultSettings(), settingsIn);
   Json profile = {
-      {"avatar", truncateUtf8(textOr(settings, "avatar", "knight"), 20)},
-      {"color", truncateUtf8(textOr(settings, "avatarColor", "amber"), 20)},
-      {"bio", truncateUtf8(textOr(settings, "bio", ""), 160)},
-      {"favoriteOpening", truncateUtf8(textOr(settings, "favoriteOpening", ""), 60)},
+      {"avatar", truncateUtf8(textOr(settings, "avatar", "knight"), library::ProfileLimits::avatar)},
+      {"color", truncateUtf8(textOr(settings, "avatarColor", "amber"), library::ProfileLimits::color)},
+      {"bio", truncateUtf8(textOr(settings, "bio", ""), library::ProfileLimits::bio)},
+      {"favoriteOpening", truncateUtf8(textOr(settings, "favoriteOpening", ""), library::ProfileLimits::favoriteOpening)},
       {"stats", computeStats(games)},
   };
   const Json& account = settings["chesscom"];
   if (settings["shareChessCom"].get<bool>() && account.is_object()) {
-    Json chesscom = {{"username", truncateUtf8(textOr(account, "username", ""), 40)}};
+    Json chesscom = {{"username", truncateUtf8(textOr(account, "username", ""), library::ProfileLimits::chessComUsername)}};
     if (auto ratings = account.find("ratings"); ratings != account.end() && ratings->is_object()) {
       for (const char* name : {"bullet", "blitz", "rapid"}) {
         auto rating = ratings->find(name);
@@ -251,14 +314,14 @@ Json buildPublicProfile(const Json& settingsIn, const Json& games) {
 
 Result<Backup, std::string> readBackup(std::string_view text) {
   Json document = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (document.is_discarded()) return fail(std::string("Fichier illisible : ce n'est pas un fichier JSON."));
+  if (document.is_discarded()) return fail(std::string(library::kBackupNotJson));
   if (!document.is_object() || !document.contains("app") || document["app"] != "pawnforge") {
     return fail(std::string(kNotABackup));
   }
   Backup backup;
   if (document.contains("settings") && !document["settings"].is_null()) {
     if (!document["settings"].is_object()) {
-      return fail(std::string("Sauvegarde invalide : les réglages ne sont pas lisibles. Rien n'a été modifié."));
+      return fail(std::string(library::kBackupSettingsUnreadable));
     }
     backup.settings = document["settings"];
     // The cloud API key is never carried by a backup, even a hand-made one.
@@ -266,14 +329,13 @@ Result<Backup, std::string> readBackup(std::string_view text) {
   }
   if (document.contains("games") && !document["games"].is_null()) {
     if (!document["games"].is_array()) {
-      return fail(std::string("Sauvegarde invalide : la liste des parties n'est pas lisible. Rien n'a été modifié."));
+      return fail(std::string(library::kBackupGamesUnreadable));
     }
     const Json& games = document["games"];
     for (std::size_t i = 0; i < games.size(); ++i) {
       const std::string fault = savedGameFault(games[i]);
       if (!fault.empty()) {
-        return fail("Sauvegarde invalide : la partie n° " + std::to_string(i + 1) + " a un champ « " + fault +
-                    " » illisible. Rien n'a été modifié.");
+        return fail(library::backupGameFaultMessage(i, fault));
       }
     }
     backup.games = games;

@@ -1,5 +1,7 @@
 // The settings record, the saved-games library, the public profile and backups as JSON: the
-// forms the page stores and the rules that check them.
+// forms the page stores, read into the library's records (core/library) and written back. The
+// settings table, the saved game's rules, the order, the backup's messages and the profile's
+// limits are the library's; this file converts and applies them to JSON.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,8 @@
 
 #include "chess/result.h"
 #include "json/records_json.h"
+#include "library/library_order.h"
+#include "library/saved_game.h"
 
 namespace pawnforge::records {
 
@@ -26,8 +30,17 @@ Json defaultSettingsKeepingProfile(const Json& current);
 
 Json timeControlsJson();
 
+// The SavedGame of a JSON entry; the error is the name of the first member of the wrong type
+// (null counts as absent). Values are judged by library::savedGameFault.
+Result<library::SavedGame, std::string> savedGameFromJson(const Json& entry);
+Json toJson(const library::SavedGame& game);  // members in their order, absent ones left out
+
 // An empty text when `entry` is a usable SavedGame, else the name of the first faulty field.
 std::string savedGameFault(const Json& entry);
+
+// The key of a stored entry for the library order: an entry without a text id or a text pgn
+// gets an empty id (the order drops it).
+library::EntryKey entryKeyFromJson(const Json& entry);
 
 struct LibraryWrite {
   Json games = Json::array();
@@ -52,7 +65,7 @@ struct Backup {
   Json games = Json::array();
 };
 
-inline constexpr std::string_view kNotABackup = "Ce fichier n'est pas une sauvegarde Pawnforge.";
+using library::kNotABackup;
 
 // The whole file checked before anything is written: the mark, `settings` an object, `games` an
 // array of usable entries. The error text says what is wrong, in French.

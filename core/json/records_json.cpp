@@ -1,5 +1,10 @@
 #include "json/records_json.h"
 
+#include <cmath>
+#include <limits>
+
+#include "analysis/evaluation.h"
+
 namespace pawnforge::records {
 
 using chess::Color;
@@ -55,6 +60,15 @@ bool readStrings(const Json& json, const char* field, std::vector<std::string>& 
     if (!item.is_string()) return false;
     out.push_back(item.get<std::string>());
   }
+  return true;
+}
+
+bool readNumber(const Json& json, const char* field, double& out, double min, double max) {
+  auto it = json.find(field);
+  if (it == json.end() || !it->is_number()) return false;
+  const double value = it->get<double>();
+  if (!(value >= min && value <= max)) return false;  // also NaN
+  out = value;
   return true;
 }
 
@@ -290,6 +304,153 @@ Result<analysis::ReviewPlan, std::string> reviewPlanFromJson(const Json& json) {
   if (!readStrings(json, "fens", plan.fens)) return fail(wrong("fens"));
   if (plan.fens.size() != plan.plies.size() + 1) return fail(wrong("fens"));
   return plan;
+}
+
+namespace {
+
+constexpr double kAnyNumber = std::numeric_limits<double>::max();
+
+bool isUciMove(const std::string& text) {
+  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  if (text.size() != 4 && text.size() != 5) return false;
+  if (!file(text[0]) || !rank(text[1]) || !file(text[2]) || !rank(text[3])) return false;
+  return text.size() == 4 || std::string_view("qrbn").find(text[4]) != std::string_view::npos;
+}
+
+Result<chess::OpeningName, std::string> openingFromJson(const Json& json) {
+  chess::OpeningName name;
+  if (!json.is_object() || !readString(json, "eco", name.eco) || !readString(json, "name", name.name)) {
+    return fail(wrong("opening"));
+  }
+  return name;
+}
+
+// An optional opening member: absent or null is none.
+bool readOpening(const Json& json, std::optional<chess::OpeningName>& out) {
+  auto it = json.find("opening");
+  if (it == json.end() || it->is_null()) return true;
+  auto opening = openingFromJson(*it);
+  if (!opening) return false;
+  out = *opening;
+  return true;
+}
+
+Result<analysis::EngineLine, std::string> engineLineFromJson(const Json& item) {
+  analysis::EngineLine line;
+  if (!item.is_object()) return fail(wrong("lines"));
+  if (!readInt(item, "multipv", line.multipv)) return fail(wrong("multipv"));
+  if (!readInt(item, "evalCpWhite", line.evalCpWhite)) return fail(wrong("evalCpWhite"));
+  if (!item.contains("mateWhite") || !readOptionalInt(item, "mateWhite", line.mateWhite)) return fail(wrong("mateWhite"));
+  if (!readString(item, "bestUci", line.bestUci)) return fail(wrong("bestUci"));
+  if (!readString(item, "bestSan", line.bestSan)) return fail(wrong("bestSan"));
+  if (!readStrings(item, "pvUci", line.pvUci)) return fail(wrong("pvUci"));
+  if (!readStrings(item, "pvSan", line.pvSan)) return fail(wrong("pvSan"));
+  return line;
+}
+
+Result<analysis::SideSummary, std::string> sideSummaryFromJson(const Json& json, const char* field) {
+  analysis::SideSummary summary;
+  if (!json.is_object() || !readNumber(json, "accuracy", summary.accuracy, 0, 100)) return fail(wrong(field));
+  for (auto [name, target] : {std::pair{"best", &summary.best}, {"good", &summary.good},
+                              {"inaccuracy", &summary.inaccuracy}, {"mistake", &summary.mistake},
+                              {"blunder", &summary.blunder}}) {
+    if (!readInt(json, name, *target) || *target < 0) return fail(wrong(field));
+  }
+  return summary;
+}
+
+Result<analysis::ReviewedMove, std::string> reviewedMoveFromJson(const Json& json) {
+  analysis::ReviewedMove move;
+  if (!json.is_object()) return fail(wrong("plies"));
+  if (!readInt(json, "ply", move.ply) || move.ply < 1) return fail(wrong("ply"));
+  if (!readColor(json, "mover", move.mover)) return fail(wrong("mover"));
+  if (!readString(json, "san", move.san)) return fail(wrong("san"));
+  if (!readString(json, "uci", move.uci)) return fail(wrong("uci"));
+  if (!readString(json, "fenBefore", move.fenBefore)) return fail(wrong("fenBefore"));
+  if (!readString(json, "fenAfter", move.fenAfter)) return fail(wrong("fenAfter"));
+  if (!readInt(json, "evalCpWhite", move.evalCpWhite)) return fail(wrong("evalCpWhite"));
+  if (!readOptionalInt(json, "mateWhite", move.mateWhite)) return fail(wrong("mateWhite"));
+  move.winPercentWhite = analysis::winPercent(move.evalCpWhite);
+  if (json.contains("winPercentWhite") && !readNumber(json, "winPercentWhite", move.winPercentWhite, 0, 100)) {
+    return fail(wrong("winPercentWhite"));
+  }
+  if (!readNumber(json, "accuracy", move.accuracy, -kAnyNumber, kAnyNumber)) return fail(wrong("accuracy"));
+  if (!readString(json, "classification", move.classification)) return fail(wrong("classification"));
+  move.bestSan = move.san;
+  move.bestUci = move.uci;
+  for (auto [name, target] : {std::pair{"bestSan", &move.bestSan}, {"bestUci", &move.bestUci},
+                              {"playedText", &move.playedText}, {"bestText", &move.bestText},
+                              {"commentFr", &move.commentFr}}) {
+    if (!readString(json, name, *target, false)) return fail(wrong(name));
+  }
+  return move;
+}
+
+}  // namespace
+
+Result<analysis::AnalysisResult, std::string> analysisResultFromJson(const Json& json) {
+  if (!json.is_object()) return fail(wrong("analyse"));
+  analysis::AnalysisResult result;
+  if (!readString(json, "fen", result.fen)) return fail(wrong("fen"));
+  if (!readColor(json, "turn", result.turn)) return fail(wrong("turn"));
+  if (!readInt(json, "evalCpWhite", result.evalCpWhite)) return fail(wrong("evalCpWhite"));
+  if (!json.contains("mateWhite") || !readOptionalInt(json, "mateWhite", result.mateWhite)) return fail(wrong("mateWhite"));
+  if (!readNumber(json, "winPercentWhite", result.winPercentWhite, 0, 100)) return fail(wrong("winPercentWhite"));
+  if (!readOpening(json, result.opening)) return fail(wrong("opening"));
+  auto lines = json.find("lines");
+  if (lines == json.end() || !lines->is_array()) return fail(wrong("lines"));
+  for (const auto& item : *lines) {
+    auto line = engineLineFromJson(item);
+    if (!line) return fail(line.error());
+    result.lines.push_back(std::move(*line));
+  }
+  return result;
+}
+
+Result<bots::BotMove, std::string> botMoveFromJson(const Json& json) {
+  if (!json.is_object()) return fail(wrong("coup"));
+  bots::BotMove move;
+  if (!readString(json, "uci", move.uci) || !isUciMove(move.uci)) return fail(wrong("uci"));
+  if (!readString(json, "flavorLine", move.flavorLine)) return fail(wrong("flavorLine"));
+  if (!readString(json, "san", move.san, false)) return fail(wrong("san"));
+  if (!readInt(json, "evalCpWhite", move.evalCpWhite, false)) return fail(wrong("evalCpWhite"));
+  move.source = "style_engine";
+  if (!readString(json, "source", move.source, false) ||
+      (move.source != "opening_book" && move.source != "style_engine")) {
+    return fail(wrong("source"));
+  }
+  return move;
+}
+
+Result<analysis::GameReview, std::string> gameReviewFromJson(const Json& json) {
+  if (!json.is_object()) return fail(wrong("review"));
+  analysis::GameReview review;
+  auto headers = json.find("headers");
+  if (headers == json.end() || !headers->is_object()) return fail(wrong("headers"));
+  if (!readString(*headers, "white", review.headers.white)) return fail(wrong("white"));
+  if (!readString(*headers, "black", review.headers.black)) return fail(wrong("black"));
+  for (auto [field, target] : {std::pair{"whiteElo", &review.headers.whiteElo}, {"blackElo", &review.headers.blackElo},
+                               {"result", &review.headers.result}, {"date", &review.headers.date}}) {
+    std::string value;
+    if (!readString(*headers, field, value, false)) return fail(wrong(field));
+    if (headers->contains(field) && !(*headers)[field].is_null()) *target = value;
+  }
+  if (!readOpening(json, review.opening)) return fail(wrong("opening"));
+  auto white = sideSummaryFromJson(json.value("whiteSummary", Json()), "whiteSummary");
+  if (!white) return fail(white.error());
+  review.whiteSummary = *white;
+  auto black = sideSummaryFromJson(json.value("blackSummary", Json()), "blackSummary");
+  if (!black) return fail(black.error());
+  review.blackSummary = *black;
+  auto plies = json.find("plies");
+  if (plies == json.end() || !plies->is_array()) return fail(wrong("plies"));
+  for (const auto& item : *plies) {
+    auto move = reviewedMoveFromJson(item);
+    if (!move) return fail(move.error());
+    review.plies.push_back(std::move(*move));
+  }
+  return review;
 }
 
 }  // namespace pawnforge::records

@@ -43,4 +43,15 @@ Result<bots::BotPlan, std::string> botPlanFromJson(const Json& json);
 Result<analysis::ReviewPlan, std::string> reviewPlanFromJson(const Json& json);
 Json toJson(const analysis::ReviewPlan& plan);
 
+// Readers of the server's answers: a record the page could not use is refused whole, so it
+// fails like a server error instead of breaking a screen later.
+Result<analysis::AnalysisResult, std::string> analysisResultFromJson(const Json& json);
+// `uci` must be a UCI move and `flavorLine` a text; the other members are optional (a missing
+// `san` reads as empty, `evalCpWhite` as 0, `source` as "style_engine").
+Result<bots::BotMove, std::string> botMoveFromJson(const Json& json);
+// The plies and both side summaries are required (their accuracies go into the saved game); a
+// ply's missing texts read as empty, its best move as the played one, its win chance from its
+// evaluation.
+Result<analysis::GameReview, std::string> gameReviewFromJson(const Json& json);
+
 }  // namespace pawnforge::records

@@ -3,7 +3,6 @@
 import { core, unwrap } from '../core/core';
 import type { AnalysisRequest, AnalysisResult } from '../core/types';
 import { requestEngineWork, SERVER_TIME_LIMITS, type LineAnalyser } from '../bridge/service';
-import { isAnalysisResult } from '../bridge/schemas';
 
 /** Awaits the analyser; its failure propagates unchanged. */
 export async function analysePosition(analyser: LineAnalyser, request: AnalysisRequest): Promise<AnalysisResult> {
@@ -30,6 +29,6 @@ export function requestAnalysis(
     path: '/api/engine/analyze',
     body: request,
     timeoutMs: SERVER_TIME_LIMITS.analysis,
-    answer: (status) => ({ failure: `Erreur moteur Stockfish (${status})`, isValid: isAnalysisResult, errorField: false }),
+    answer: (status) => ({ failure: `Erreur moteur Stockfish (${status})`, read: (body) => core().readAnalysisResult(body), errorField: false }),
   }, signal);
 }

@@ -1,10 +1,8 @@
 // Whole-game review: the core plans the positions, the page has each one analysed in turn and
 // the core assembles the review; the Pawnforge server computes the same record as a fallback.
 import { core, unwrap } from '../core/core';
-import type { LineAnalysis } from '../core/types';
+import type { GameReview, LineAnalysis, ReviewHeaders } from '../core/types';
 import { requestEngineWork, type LineAnalyser } from '../bridge/service';
-import { isServerGameReview } from './game_review_schema';
-import type { GameReview, ReviewHeaders } from './review_types';
 
 /** A server review of a long game runs up to 141 searches. */
 export const REVIEW_TIME_LIMIT_MS = 300000;
@@ -41,6 +39,6 @@ export function requestGameReview(serverUrl: string, pgn: string, signal?: Abort
     body: { pgn },
     timeoutMs: REVIEW_TIME_LIMIT_MS,
     // A review without its plies or summaries would write empty accuracies into a saved game.
-    answer: (status) => ({ failure: `Erreur Game Review (${status})`, isValid: isServerGameReview, errorField: true }),
+    answer: (status) => ({ failure: `Erreur Game Review (${status})`, read: (body) => core().readGameReview(body), errorField: true }),
   }, signal);
 }

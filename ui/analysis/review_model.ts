@@ -3,8 +3,8 @@
 // free text. The verdicts, accuracies and French words themselves come from the core.
 import { core } from '../core/core';
 import type { Evaluation } from '../core/types';
-import type { GameNode, GameTree } from '../library/board/chess_core';
-import type { GameReview, MoveClassification, ReviewedMove } from './review_types';
+import type { GameNode, GameTree } from '../core/types';
+import type { GameReview, MoveClassification, ReviewedMove } from '../core/types';
 
 /** The graph's view box. */
 export const GRAPH_WIDTH = 400;

@@ -6,7 +6,7 @@ import { GamesListScreen } from '../library/GamesListScreen';
 import { ProfilePage } from '../library/ProfilePage';
 import { timeControls } from '../library/settings';
 import { SettingsScreen } from '../library/SettingsScreen';
-import type { SavedGame } from '../library/types';
+import type { SavedGame } from '../core/types';
 import { AnalysisScreen } from './analysis/AnalysisScreen';
 import { BoardShellContext, type BoardShell } from './board_screen/board_shell';
 import { BotMatchScreen } from './bot_match/BotMatchScreen';

@@ -7,7 +7,7 @@ import { displayName, effectiveServerUrl, loadSettings, mergeSettings, saveSetti
 import { SYNC_AGE_MS, syncChessComGames as syncWith } from '../library/chesscom_sync';
 import { buildPublicProfile } from '../library/profile';
 import { soundPlayer } from '../library/sound/sound_player';
-import type { AppSettings, SavedGame } from '../library/types';
+import type { AppSettings, SavedGame } from '../core/types';
 import type { BotMatchController } from '../bots/bot_match';
 import { clientHeaders } from '../bridge/service';
 import type { CoachOptions } from '../coach/ask_coach';
@@ -33,6 +33,7 @@ export const byokApiKey = signal('');
 export const joinCode = signal('');
 /** The room named by the page address (`?room=`), or the one being joined. */
 export const roomCode = signal<string | null>(null);
+/** The window's session identifier, which the room messages carry. */
 export const sessionId = signal('');
 
 export const library = new SavedGamesLibrary();

@@ -7,11 +7,8 @@
 // clock shown on screen.
 import { signal } from '@preact/signals';
 import { core, unwrap } from '../core/core';
-import type { ClockState, Color, MatchState } from '../core/types';
-import type { GameNode, GameTree } from '../library/board/chess_core';
+import type { AppSettings, BotConfig, BotMove, ClockState, Color, GameNode, GameTree, MatchState, PlayerResult, SavedGame, TimeControl } from '../core/types';
 import type { MoveSoundFlags } from '../library/sound/move_sound';
-import type { AppSettings, PlayerResult, SavedGame, TimeControl } from '../library/types';
-import type { BotConfig, BotMove } from './types';
 
 export const ENGINE_ERROR = 'Le moteur ne répond pas. Vérifie la connexion au serveur.';
 export const RESIGN_QUESTION = 'Abandonner la partie ?';
@@ -21,9 +18,7 @@ export const THINKING_LINE = 'Je réfléchis...';
 export type SideChoice = Color | 'random';
 
 /** The core's tree with the operations the match uses beyond the board's. */
-export interface MatchTree extends GameTree {
-  setChildren(id: string, children: string[]): boolean;
-}
+export type MatchTree = GameTree;
 
 export interface BotMatch {
   id: string;
@@ -335,7 +330,7 @@ export class BotMatchController {
    */
   private playMove(uci: string, botLine?: unknown): GameNode | null {
     const tree = this.tree as MatchTree;
-    const step = unwrap(core().playMatchMove<GameNode>(tree, this.state as MatchState, uci, this.env.wallNow()));
+    const step = unwrap(core().playMatchMove(tree, this.state as MatchState, uci, this.env.wallNow()));
     const flagFell = step.node === null && step.state.end !== null && this.state?.end === null;
     this.state = step.state;
     if (flagFell) {

@@ -1,6 +1,6 @@
 // The playstyles as the core defines them, for the style lists of the screens.
 import { core } from '../core/core';
-import type { Playstyle } from './types';
+import type { Playstyle } from '../core/types';
 
 let catalogue: readonly Playstyle[] | null = null;
 

@@ -2,8 +2,7 @@
 // Pawnforge server's bot endpoint.
 import { core, unwrap } from '../core/core';
 import { requestEngineWork, SERVER_TIME_LIMITS, type LineAnalyser } from '../bridge/service';
-import { isServerBotMove } from './bot_move_schema';
-import type { BotConfig, BotMove, BotMoveRequest, UniformSource } from './types';
+import type { BotConfig, BotMove, BotMoveRequest, UniformSource } from '../core/types';
 
 /**
  * Plan (book or search), one engine search, then the core's choice from its lines. Fails with
@@ -37,6 +36,6 @@ export function requestBotMove(
     path: '/api/engine/bot-move',
     body: request,
     timeoutMs: SERVER_TIME_LIMITS.analysis,
-    answer: (status) => ({ failure: `Erreur calcul Bot (${status})`, isValid: isServerBotMove, errorField: false }),
+    answer: (status) => ({ failure: `Erreur calcul Bot (${status})`, read: (body) => core().readBotMove(body), errorField: false }),
   }, signal);
 }

@@ -1,10 +1,9 @@
 // The one client for engine work and the Pawnforge server: the installation's identity, every
 // server request, the local-first rule and position analyses.
-import { core, unwrap } from '../core/core';
-import type { LineAnalysis } from '../core/types';
+import { core, isFailure, unwrap } from '../core/core';
+import type { ChessComProfile, LineAnalysis, OrFailure, ScanReport } from '../core/types';
 import { abortError, isAbortError, localEngineQueue } from './engine_queue';
 import { endpoint, invokeCommand, isDesktop } from './runtime';
-import { isChessComProfile, isScanReport } from './schemas';
 import { readStored, writeStored } from './storage';
 
 /** The application version, sent to the server and shown in the settings. */
@@ -21,26 +20,13 @@ export const SERVER_TIME_LIMITS = {
 
 export const SERVER_TIMEOUT_MESSAGE = 'Le serveur Pawnforge ne répond pas (délai dépassé).';
 
-// Only what the diagnostic reads; the full records belong to the diagnostic screens.
-export interface ChessComProfile {
-  username: string;
-  recentGames: unknown[];
-  [field: string]: unknown;
-}
-
-export interface ScanReport {
-  gamesAnalyzed: number;
-  [field: string]: unknown;
-}
-
 let clientId: string | null = null;
-const CLIENT_ID_PATTERN = /^[0-9a-f]{24}$/;
 
 /** The installation's identifier: 24 lower-case hex digits from 12 cryptographic random bytes. */
 export function getClientId(): string {
   if (clientId) return clientId;
-  const stored = readStored<unknown>(CLIENT_ID_KEY);
-  if (typeof stored === 'string' && CLIENT_ID_PATTERN.test(stored)) {
+  const stored = core().readClientId(readStored<unknown>(CLIENT_ID_KEY));
+  if (stored !== null) {
     clientId = stored;
     return stored;
   }
@@ -133,10 +119,11 @@ export async function localLineAnalyser(fen: string, depth: number, multipv: num
 }
 
 /** How a server answer reports a failure, and what a usable body is. */
-export interface ServerAnswerRules {
+export interface ServerAnswerRules<T> {
   /** The French text when the answer is a failure without its own text, or unusable. */
   failure: string;
-  isValid: (body: unknown) => boolean;
+  /** The core's reader of the body: the record, or a failure when the body is unusable. */
+  read: (body: unknown) => OrFailure<T>;
   /**
    * Whether the body's `error` text is the failure's text (and fails even a success status);
    * otherwise a failure status fails at once, without reading the body.
@@ -145,7 +132,7 @@ export interface ServerAnswerRules {
 }
 
 /** The one reader of server answers: the checked body, or a failure with a French text. */
-export async function readServerAnswer<T>(response: Response, rules: ServerAnswerRules): Promise<T> {
+export async function readServerAnswer<T>(response: Response, rules: ServerAnswerRules<T>): Promise<T> {
   if (!rules.errorField && !response.ok) throw new Error(rules.failure);
   // A body that is not a JSON object gives the French text, never a parser message.
   const body = await readJsonObject(response);
@@ -154,8 +141,9 @@ export async function readServerAnswer<T>(response: Response, rules: ServerAnswe
     throw new Error(typeof error === 'string' && error !== '' ? error : rules.failure);
   }
   // A body the caller could not use fails like a server error, never as a result.
-  if (!rules.isValid(body)) throw new Error(rules.failure);
-  return body as T;
+  const record = rules.read(body);
+  if (isFailure(record)) throw new Error(rules.failure);
+  return record;
 }
 
 /** One piece of engine work: its computation with a line analyser, and its server endpoint. */
@@ -165,7 +153,7 @@ export interface EngineWork<T> {
   body: unknown;
   timeoutMs: number;
   /** The answer's rules, given the response's status. */
-  answer: (status: number) => ServerAnswerRules;
+  answer: (status: number) => ServerAnswerRules<T>;
 }
 
 /**
@@ -194,7 +182,7 @@ export async function fetchChessComProfile(serverUrl: string, username: string, 
   const path = `/api/chesscom/profile/${encodeURIComponent(username.trim())}?limit=${encodeURIComponent(String(limit))}`;
   const response = await serverFetch(endpoint(serverUrl, path), { timeoutMs: SERVER_TIME_LIMITS.profile });
   return readServerAnswer<ChessComProfile>(response, {
-    failure: `Profil Chess.com "${username}" introuvable.`, isValid: isChessComProfile, errorField: true,
+    failure: `Profil Chess.com "${username}" introuvable.`, read: (body) => core().readChessComProfile(body), errorField: true,
   });
 }
 
@@ -207,7 +195,7 @@ export async function scanChessComGames(serverUrl: string, username: string, max
     timeoutMs: SERVER_TIME_LIMITS.scan,
   });
   return readServerAnswer<ScanReport>(response, {
-    failure: 'Échec du scan des parties Chess.com.', isValid: isScanReport, errorField: true,
+    failure: 'Échec du scan des parties Chess.com.', read: (body) => core().readScanReport(body), errorField: true,
   });
 }
 

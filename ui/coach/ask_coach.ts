@@ -3,7 +3,7 @@
 // prompt is the core's; only the transport lives here.
 import { core, unwrap } from '../core/core';
 import type { CoachRequest } from '../core/types';
-import type { AiMode } from '../library/types';
+import type { AiMode } from '../core/types';
 
 export interface CoachOptions {
   mode: AiMode | string;

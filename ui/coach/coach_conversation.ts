@@ -4,8 +4,8 @@
 import { signal } from '@preact/signals';
 import { core } from '../core/core';
 import type { AllowedMove, AnalysisResult, ChatMessage, CoachRequest, Color, EngineLine } from '../core/types';
-import { boardCore, type GameTree } from '../library/board/chess_core';
-import type { ReviewedMove } from '../analysis/review_types';
+import type { GameTree } from '../core/types';
+import type { ReviewedMove } from '../core/types';
 import { askCoach, COACH_SILENT, type CoachAnswer, type CoachOptions } from './ask_coach';
 
 export const HISTORY_MESSAGES = 4;
@@ -94,7 +94,7 @@ export async function prepareQuestion(context: CoachContext, question: string, h
 }
 
 function boardTreeAt(fen: string): GameTree | null {
-  const created = boardCore().GameTree.create(fen);
+  const created = core().GameTree.create(fen);
   return 'error' in created ? null : (created as GameTree);
 }
 

@@ -1,5 +1,6 @@
-// The chess core (C++ compiled to WebAssembly). The page never re-implements a rule: it loads
-// this module once and calls it.
+// The chess core (C++ compiled to WebAssembly). The page never re-implements a rule or reads a
+// record's shape itself: it loads this module once and calls it through `core()`, typed by the
+// module's one description in ./types.
 import type { CoreFailure, OrFailure, PawnforgeCore } from './types';
 
 let loaded: PawnforgeCore | null = null;

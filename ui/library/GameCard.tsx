@@ -1,6 +1,6 @@
 // One saved game in a list: players, mode, result, opening, accuracy, date, and its actions.
 import { Play, Search, Trash2 } from 'lucide-preact';
-import type { SavedGame } from './types';
+import type { SavedGame } from '../core/types';
 
 export const MODE_LABELS: Record<string, string> = { bot: 'Bot', multiplayer: 'Multi', chesscom: 'Chess.com', imported: 'Importée' };
 const RESULT_BADGES = { win: ['Victoire', 'win'], loss: ['Défaite', 'loss'], draw: ['Nulle', 'draw'] } as const;

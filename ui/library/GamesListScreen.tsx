@@ -1,7 +1,7 @@
 // "Mes parties": search, filter by origin, pages of 30 cards.
 import { useState } from 'preact/hooks';
 import { GameCard, MODE_LABELS } from './GameCard';
-import type { SavedGame } from './types';
+import type { SavedGame } from '../core/types';
 
 const PAGE = 30;
 const FILTERS: readonly { id: string; label: string }[] = [

@@ -3,7 +3,7 @@ import { X } from 'lucide-preact';
 import { AvatarBadge } from './AvatarBadge';
 import { StatTiles } from './ProfilePage';
 import { ratingsLine } from './profile';
-import type { PlayerProfile } from './types';
+import type { PlayerProfile } from '../core/types';
 
 export function ProfileCard({ name, profile, onClose }: { name: string; profile: PlayerProfile; onClose: () => void }) {
   return (

@@ -4,7 +4,7 @@ import { Link, RefreshCw, Unlink } from 'lucide-preact';
 import { AvatarBadge, AvatarGlyph } from './AvatarBadge';
 import { AVATAR_COLORS, AVATAR_IDS, AVATAR_LABELS, avatarColor, computeStats, ratingsLine, successRate } from './profile';
 import { Switch } from './controls';
-import type { AppSettings, SavedGame } from './types';
+import type { AppSettings, SavedGame } from '../core/types';
 
 interface Props {
   settings: AppSettings;

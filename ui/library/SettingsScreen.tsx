@@ -6,7 +6,7 @@ import { playstyles } from '../bots/playstyles';
 import { BOARD_THEMES } from './board/themes';
 import { Choice, Slider, Switch } from './controls';
 import { BOT_DELAYS, defaultSettings, isCompleteHttpAddress } from './settings';
-import type { AppSettings } from './types';
+import type { AppSettings } from '../core/types';
 import { core } from '../core/core';
 
 const TABS = ['Échiquier', 'Partie', 'Son', 'Coach IA', 'Données'] as const;

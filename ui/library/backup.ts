@@ -4,7 +4,7 @@ import { core, isFailure } from '../core/core';
 import { isDesktop, nativeExportBackup } from '../bridge/runtime';
 import type { SavedGamesLibrary } from './saved_games';
 import { loadSettings, mergeSettings, saveSettings } from './settings';
-import type { AppSettings, SavedGame } from './types';
+import type { AppSettings, SavedGame } from '../core/types';
 
 /** Writes the backup and answers the message to show; rejects with the shell's error text. */
 export async function saveBackup(library: SavedGamesLibrary): Promise<string> {

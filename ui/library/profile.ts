@@ -1,6 +1,6 @@
 // The public profile and the statistics, computed by the core from the settings and the games.
 import { core } from '../core/core';
-import type { AppSettings, PlayerProfile, PlayerStats, SavedGame } from './types';
+import type { AppSettings, PlayerProfile, PlayerStats, SavedGame } from '../core/types';
 
 export const AVATAR_IDS = ['knight', 'crown', 'shield', 'swords', 'flame', 'zap', 'rocket', 'star', 'ghost', 'cat'] as const;
 export type AvatarId = (typeof AVATAR_IDS)[number];

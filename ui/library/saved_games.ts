@@ -1,10 +1,11 @@
 // The saved-games library: newest first, one entry per id, capped by the runtime's limit. The list
-// lives in memory with each entry's JSON text beside it, so saving one game during a match costs a
-// binary search and one entry's serialisation, never a parse, sort and serialisation of the whole
-// library; the stored value stays the same JSON array.
-import { core } from '../core/core';
+// lives in memory with each entry's JSON text beside it, and the core keeps the order beside it:
+// saving one game during a match costs the core's binary search and one entry's serialisation,
+// never a parse, sort and serialisation of the whole library; the stored value stays the same
+// JSON array.
+import { core, isFailure } from '../core/core';
 import { LIBRARY_LIMIT, readStored, writeStoredText } from '../bridge/storage';
-import type { SavedGame } from './types';
+import type { LibraryOrder, SavedGame } from '../core/types';
 
 export const GAMES_KEY = 'pawnforge_saved_games_v1';
 
@@ -25,30 +26,50 @@ export interface LibraryChange {
 
 type WriteText = (key: string, text: string | (() => string)) => boolean;
 
-const timestampOf = (game: SavedGame): number => (typeof game.timestamp === 'number' ? game.timestamp : 0);
+const IN_PROGRESS = 1;
+const PGN_IS_TEXT = 2;
 
-function isEntry(value: unknown): value is SavedGame {
-  return typeof value === 'object' && value !== null && typeof (value as SavedGame).id === 'string' && typeof (value as SavedGame).pgn === 'string';
+/**
+ * The columns the core's order reads of a stored list (ids, timestamps, flags), so loading a large
+ * library never copies its records: the core decides what is an entry and where it goes.
+ */
+function orderColumns(list: readonly unknown[]): [unknown[], Float64Array, Uint8Array] {
+  const ids: unknown[] = new Array(list.length);
+  const timestamps = new Float64Array(list.length);
+  const flags = new Uint8Array(list.length);
+  list.forEach((value, i) => {
+    const entry = (typeof value === 'object' && value !== null ? value : {}) as Record<string, unknown>;
+    ids[i] = entry.id;
+    timestamps[i] = typeof entry.timestamp === 'number' ? entry.timestamp : Number.NaN;
+    flags[i] = (entry.inProgress === true ? IN_PROGRESS : 0) | (typeof entry.pgn === 'string' ? PGN_IS_TEXT : 0);
+  });
+  return [ids, timestamps, flags];
 }
 
 export class SavedGamesLibrary {
   private entries: SavedGame[] = [];
   private texts: string[] = [];
   private snapshot: readonly SavedGame[] = [];
+  // Made at the first use: the library is built when the shell is imported, before the core loads.
+  private orderObject: LibraryOrder | null = null;
 
   constructor(
     readonly limit: number = LIBRARY_LIMIT,
     private readonly writeText: WriteText = writeStoredText,
   ) {}
 
-  /** Reads the stored list (anything but an array reads as empty). */
+  private get order(): LibraryOrder {
+    this.orderObject ??= new (core().LibraryOrder)();
+    return this.orderObject;
+  }
+
+  /** Reads the stored list (anything but an array reads as empty); the core puts it in order. */
   load(stored: unknown = readStored(GAMES_KEY)): readonly SavedGame[] {
-    const list = Array.isArray(stored) ? stored.filter(isEntry) : [];
-    const sorted = list.every((game, i) => i === 0 || timestampOf(list[i - 1]) >= timestampOf(game));
-    const ids = new Set(list.map((game) => game.id));
-    // A list written elsewhere (an older version, a hand edit) is put in order once.
-    const entries = sorted && ids.size === list.length && list.length <= this.limit ? list : core().upsertGames([], list, this.limit).games;
-    this.replace(entries);
+    const list = Array.isArray(stored) ? (stored as SavedGame[]) : [];
+    const kept = this.order.load(...orderColumns(list), this.limit);
+    this.entries = kept.map((i) => list[i]);
+    this.texts = this.entries.map((game) => JSON.stringify(game));
+    this.snapshot = this.entries.slice();
     return this.snapshot;
   }
 
@@ -63,9 +84,17 @@ export class SavedGamesLibrary {
   /** Puts records into the library (same id replaced) and writes it. */
   upsertGames(records: readonly SavedGame[]): LibraryChange {
     if (records.length === 1) return this.upsertOne(records[0]);
-    const write = core().upsertGames(this.entries, [...records], this.limit);
-    this.replace(write.games);
-    return this.persist(records.map((r) => r.id), write.dropped);
+    const texts = records.map((record) => JSON.stringify(record));
+    const sources = this.order.upsertMany(texts, this.limit);
+    if (isFailure(sources)) return this.refused(sources.error);
+    const entries = this.entries;
+    const entryTexts = this.texts;
+    const given = records.length;
+    const storedIds = new Set(entries.map((game) => game.id));
+    const added = new Set(records.map((r) => r.id).filter((id) => !storedIds.has(id))).size;
+    this.entries = sources.map((i) => (i < given ? records[i] : entries[i - given]));
+    this.texts = sources.map((i) => (i < given ? texts[i] : entryTexts[i - given]));
+    return this.persist(records.map((r) => r.id), entries.length + added - this.entries.length);
   }
 
   /** Saves an entry again with `patch` over its current stored form; a deleted entry stays deleted. */
@@ -76,21 +105,18 @@ export class SavedGamesLibrary {
   }
 
   deleteGame(id: string): LibraryChange {
-    const kept: SavedGame[] = [];
-    const keptTexts: string[] = [];
-    this.entries.forEach((game, i) => {
-      if (game.id !== id) {
-        kept.push(game);
-        keptTexts.push(this.texts[i]);
-      }
-    });
-    this.entries = kept;
-    this.texts = keptTexts;
+    const position = this.order.remove(id);
+    if (position !== null) {
+      this.entries.splice(position, 1);
+      this.texts.splice(position, 1);
+    }
     return this.persist([], 0);
   }
 
   clearGames(): LibraryChange {
-    this.replace([]);
+    this.order.clear();
+    this.entries = [];
+    this.texts = [];
     return this.persist([], 0);
   }
 
@@ -99,43 +125,34 @@ export class SavedGamesLibrary {
     return `[${this.texts.join(',')}]`;
   }
 
+  // The core places the record (same id replaced, newest first, trimmed to the limit) and the
+  // list follows its answer: one binary search and a few moves, whatever the library's size.
   private upsertOne(record: SavedGame): LibraryChange {
-    const existing = this.entries.findIndex((game) => game.id === record.id);
-    if (existing >= 0) {
-      this.entries.splice(existing, 1);
-      this.texts.splice(existing, 1);
+    const text = JSON.stringify(record);
+    const placement = this.order.upsert(text, this.limit);
+    if (isFailure(placement)) return this.refused(placement.error);
+    if (placement.replaced !== null) {
+      this.entries.splice(placement.replaced, 1);
+      this.texts.splice(placement.replaced, 1);
     }
-    // Newest first; the saved record goes before older entries of the same timestamp.
-    const ts = timestampOf(record);
-    let low = 0;
-    let high = this.entries.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (timestampOf(this.entries[middle]) > ts) low = middle + 1;
-      else high = middle;
-    }
-    this.entries.splice(low, 0, record);
-    this.texts.splice(low, 0, JSON.stringify(record));
-    let dropped = 0;
-    if (this.entries.length > this.limit) dropped = this.trimTo(this.limit, [record.id]);
-    return this.persist([record.id], dropped);
+    this.entries.splice(placement.index, 0, record);
+    this.texts.splice(placement.index, 0, text);
+    this.dropAt(placement.dropped);
+    return this.persist([record.id], placement.dropped.length);
   }
 
-  // Drops the oldest finished games other than the ones being saved; the core's rule decides the
-  // rarer cases (games in progress only).
-  private trimTo(target: number, savedIds: readonly string[]): number {
-    const before = this.entries.length;
-    for (let i = this.entries.length - 1; i >= 0 && this.entries.length > target; i -= 1) {
-      const game = this.entries[i];
-      if (!game.inProgress && !savedIds.includes(game.id)) {
-        this.entries.splice(i, 1);
-        this.texts.splice(i, 1);
-      }
+  // Positions largest first, so each removal leaves the others in place.
+  private dropAt(positions: readonly number[]): void {
+    for (const position of positions) {
+      this.entries.splice(position, 1);
+      this.texts.splice(position, 1);
     }
-    if (this.entries.length > target) {
-      this.replace(core().trimLibrary(this.entries, target, [...savedIds]).games);
-    }
-    return before - this.entries.length;
+  }
+
+  // A record the core could not read is not saved; the list stays as it was.
+  private refused(error: string): LibraryChange {
+    console.error('Partie non enregistrée', error);
+    return { games: this.snapshot, notice: null };
   }
 
   // Writes the list; while storage refuses it, keeps 80 % of it (sparing games in progress and the
@@ -149,23 +166,20 @@ export class SavedGamesLibrary {
       const whole = this.entries.slice();
       const wholeTexts = this.texts.slice();
       while (!written && this.entries.length > 1) {
-        droppedTotal += this.trimTo(core().shrunkLibrarySize(this.entries.length), savedIds);
+        const positions = this.order.trim(core().shrunkLibrarySize(this.entries.length), [...savedIds]);
+        this.dropAt(positions);
+        droppedTotal += positions.length;
         written = this.writeText(GAMES_KEY, this.storedText());
       }
       if (!written) {
         this.entries = whole;
         this.texts = wholeTexts;
+        this.order.load(...orderColumns(whole), Math.max(this.limit, whole.length));
         this.snapshot = this.entries.slice();
         return { games: this.snapshot, notice: STORAGE_FULL_NOTICE };
       }
     }
     this.snapshot = this.entries.slice();
     return { games: this.snapshot, notice: droppedTotal > 0 ? droppedGamesNotice(droppedTotal) : null };
-  }
-
-  private replace(entries: readonly SavedGame[]): void {
-    this.entries = entries.slice();
-    this.texts = this.entries.map((game) => JSON.stringify(game));
-    this.snapshot = this.entries.slice();
   }
 }

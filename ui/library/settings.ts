@@ -3,7 +3,7 @@
 import { core } from '../core/core';
 import { defaultServerUrl } from '../bridge/runtime';
 import { readStored, writeStored } from '../bridge/storage';
-import type { AppSettings, TimeControl } from './types';
+import type { AppSettings, TimeControl } from '../core/types';
 
 export const SETTINGS_KEY = 'pawnforge_settings_v1';
 export const DEFAULT_NAME = 'Joueur';
@@ -19,7 +19,7 @@ export function defaultSettings(): AppSettings {
 
 /** The stored record over the defaults; a field that is not valid reads as its default. */
 export function loadSettings(): AppSettings {
-  return core().mergeSettings(core().defaultSettings(), readStored(SETTINGS_KEY));
+  return core().readSettings(readStored(SETTINGS_KEY));
 }
 
 export function saveSettings(settings: AppSettings): boolean {

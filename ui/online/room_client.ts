@@ -3,7 +3,7 @@
 // the copy of the code or the link. The environment (socket, timers, clipboard, identity, the
 // library and the sounds) is passed in, so the same client runs in the page and in tests.
 import { batch, signal } from '@preact/signals';
-import type { PlayerProfile } from '../library/types';
+import type { PlayerProfile } from '../core/types';
 import {
   CLOSE_ROOM_REFUSED, COPY_MARK_MS, MAX_RETRIES, RECONNECT_DELAY_MS,
   type ReceivedRoomState, type RoomAction, type RoomMessage, type RoomState,

@@ -1,7 +1,7 @@
 // What the page derives from a room state: the game rebuilt from its moves, the library entry,
 // the result line and the rematch button. The server judges; nothing here decides a rule.
-import type { GameTree } from '../library/board/chess_core';
-import type { SavedGame } from '../library/types';
+import type { GameTree } from '../core/types';
+import type { SavedGame } from '../core/types';
 import type { ReceivedRoomState, RoomState } from './room_types';
 
 const REASON_WORDS: Record<string, string> = {

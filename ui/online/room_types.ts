@@ -1,5 +1,5 @@
 // The room protocol's records as the page reads and sends them.
-import type { PlayerProfile } from '../library/types';
+import type { PlayerProfile } from '../core/types';
 
 export type SeatColor = 'white' | 'black';
 export type RoomStatus = 'waiting' | 'active' | 'finished';

@@ -8,7 +8,8 @@ import { act } from 'preact/test-utils';
 import { installRealCore } from './support/core';
 import { boardSide } from '../library/board/board_size';
 import { BOARD_THEMES, boardTheme } from '../library/board/themes';
-import { boardCore, type GameTree } from '../library/board/chess_core';
+import type { GameTree } from '../core/types';
+import { core } from '../core/core';
 import { PlayerBar, type PlayerBarProps } from '../app/board_screen/PlayerBar';
 import { materialOf, sideMaterial } from '../app/board_screen/material';
 import { MoveList, moveRows } from '../app/board_screen/MoveList';
@@ -22,7 +23,7 @@ beforeAll(async () => {
 });
 
 function newTree(fen?: string): GameTree {
-  const created = fen ? boardCore().GameTree.create(fen) : new (boardCore().GameTree)();
+  const created = fen ? core().GameTree.create(fen) : new (core().GameTree)();
   if ('error' in created) throw new Error(String(created.error));
   return created as GameTree;
 }

@@ -3,10 +3,8 @@
 // takeback, resignation, rematch and resume.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { installRealCore } from './support/core';
-import type { PawnforgeCore } from '../core/types';
-import { BotMatchController, ENGINE_ERROR, RESIGN_QUESTION, type MatchEnvironment, type MatchTree } from '../bots/bot_match';
-import type { BotConfig, BotMove } from '../bots/types';
-import type { AppSettings, SavedGame } from '../library/types';
+import type { AppSettings, BotConfig, BotMove, PawnforgeCore, SavedGame } from '../core/types';
+import { BotMatchController, ENGINE_ERROR, RESIGN_QUESTION, type MatchEnvironment } from '../bots/bot_match';
 
 let core: PawnforgeCore;
 beforeAll(async () => {
@@ -42,10 +40,10 @@ function harness(settingsPatch: Partial<AppSettings> = {}, random = () => 0.25) 
     playstyleLabel: (id) => core.playstyleCatalogue().find((s) => s.id === id)?.label ?? id,
     timeControls: () => core.timeControls(),
     newTree: (fen) => {
-      const Tree = (core as unknown as { GameTree: { new (): MatchTree; create(fen: string): MatchTree | { error: string } } }).GameTree;
+      const Tree = core.GameTree;
       if (fen === null) return new Tree();
       const created = Tree.create(fen);
-      return 'error' in created ? (created.error as string) : created;
+      return 'error' in created ? created.error : created;
     },
     requestBotMove: (_server, fen, movesSan, bot, signal) =>
       new Promise<BotMove>((resolve, reject) => {

@@ -7,7 +7,7 @@ import { FakeShell, installShell, removeShell } from './support/fake_shell';
 import { installRealCore, startFreshPage } from './support/core';
 import { json, text, useStandInServer } from './support/http_server';
 import { hasStockfish, Stockfish } from './support/stockfish';
-import type { BotConfig } from '../bots/types';
+import type { BotConfig } from '../core/types';
 
 type Bots = typeof import('../bots/request_bot_move');
 
@@ -59,8 +59,7 @@ describe.runIf(hasStockfish)('on the desktop, with the local Stockfish', () => {
     expect(Math.abs(book.evalCpWhite)).toBeLessThan(200);
     expect(searches(shell)).toEqual([{ fen: afterE4, depth: 8, multipv: 1 }]);
 
-    // The module's notation helper, outside the page's typed surface.
-    const { uciToSan } = (await installRealCore()) as unknown as { uciToSan(fen: string, uci: string): string | null };
+    const { uciToSan } = await installRealCore();
     const cases: Array<[number, number]> = [[950, 6], [1650, 9], [2000, 12], [2600, 15]];
     for (const [elo, depth] of cases) {
       shell.calls.length = 0;

@@ -5,7 +5,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { installRealCore } from './support/core';
 import { json, text, useStandInServer } from './support/http_server';
 import type { CoachRequest, PawnforgeCore } from '../core/types';
-import { boardCore, type GameTree } from '../library/board/chess_core';
+import type { GameTree } from '../core/types';
 import { askCoach, type CoachAnswer, type CoachOptions } from '../coach/ask_coach';
 import { answerQuestion, CoachConversation, prepareQuestion, type CoachContext } from '../coach/coach_conversation';
 
@@ -78,7 +78,7 @@ describe('askCoach', () => {
 });
 
 function treeAfter(uci: string[]): GameTree {
-  const tree = new (boardCore().GameTree)();
+  const tree = new core.GameTree();
   for (const move of uci) tree.playUci(move);
   return tree;
 }

@@ -5,7 +5,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { installRealCore } from './support/core';
-import type { AppSettings, SavedGame } from '../library/types';
+import type { AppSettings, SavedGame } from '../core/types';
 
 let defaults: AppSettings;
 beforeAll(async () => {

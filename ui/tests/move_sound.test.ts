@@ -5,14 +5,15 @@ import { installRealCore } from './support/core';
 import { chooseMoveSound, playMoveSound, sanSoundFlags, type MoveSound } from '../library/sound/move_sound';
 import { SoundPlayer } from '../library/sound/sound_player';
 import { moveSoundFlags } from '../app/board_screen/move_routing';
-import { boardCore, type GameTree } from '../library/board/chess_core';
+import type { GameTree } from '../core/types';
+import { core } from '../core/core';
 
 beforeAll(async () => {
   await installRealCore();
 });
 
 function treeAt(fen: string): GameTree {
-  const tree = boardCore().GameTree.create(fen);
+  const tree = core().GameTree.create(fen);
   if ('error' in tree) throw new Error(String(tree.error));
   return tree as GameTree;
 }

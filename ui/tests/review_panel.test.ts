@@ -7,9 +7,9 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { signal } from '@preact/signals';
 import { installRealCore } from './support/core';
 import type { PawnforgeCore } from '../core/types';
-import { boardCore, type GameTree } from '../library/board/chess_core';
-import type { GameReview, MoveClassification, ReviewedMove } from '../analysis/review_types';
-import type { SavedGame } from '../library/types';
+import type { GameTree } from '../core/types';
+import type { GameReview, MoveClassification, ReviewedMove } from '../core/types';
+import type { SavedGame } from '../core/types';
 import {
   freeText, graphCursorX, graphPoints, matchedMove, moveTreeLines, nextErrorPly, NO_MOVE_TEXT, plyAtFraction, type MoveTreeLine,
 } from '../analysis/review_model';
@@ -20,7 +20,7 @@ beforeAll(async () => {
 });
 
 function treeOf(sans: string[], fen?: string): GameTree {
-  const created = fen ? boardCore().GameTree.create(fen) : new (boardCore().GameTree)();
+  const created = fen ? core.GameTree.create(fen) : new core.GameTree();
   if ('error' in created) throw new Error(String(created.error));
   const tree = created as GameTree;
   for (const san of sans) tree.playUci(sanToUci(tree, san));

@@ -1,12 +1,13 @@
 // The room client with a scripted socket and hand-driven timers: what it sends, what it keeps
 // of each state, its sounds and saves, reconnection with its limit, the 4403 close, the copies;
 // and the library entry of an online game built on the real core's tree.
+import { core } from '../core/core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { installRealCore } from './support/core';
 import { RoomClient, CONNECT_FAILED, CONNECTION_LOST, COPY_BLOCKED, type RoomEnvironment, type SocketLike } from '../online/room_client';
 import { onlineSavedGame, rebuildTree, rematchButton, resultLine } from '../online/room_game';
 import type { ReceivedRoomState, RoomState } from '../online/room_types';
-import { boardCore, type GameTree } from '../library/board/chess_core';
+import type { GameTree } from '../core/types';
 
 class FakeSocket implements SocketLike {
   readyState = 0;
@@ -205,7 +206,7 @@ describe('online game record', () => {
   beforeAll(async () => {
     await installRealCore();
   });
-  const newTree = () => new (boardCore().GameTree)() as GameTree & { toPgn(): string };
+  const newTree = () => new (core().GameTree)() as GameTree & { toPgn(): string };
 
   it('reads "Non terminée" until the finishing state, then its end word and the result', () => {
     const moves = { movesUci: ['e2e4', 'e7e5'], movesSan: ['e4', 'e5'] };

@@ -4,9 +4,8 @@
 // the stored list, write-backs never revive a deleted game, backups are taken whole or not at all.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { installRealCore } from './support/core';
-import type { PawnforgeCore } from '../core/types';
+import type { PawnforgeCore, SavedGame } from '../core/types';
 import { GAMES_KEY, SavedGamesLibrary, STORAGE_FULL_NOTICE, droppedGamesNotice } from '../library/saved_games';
-import type { SavedGame } from '../library/types';
 
 let core: PawnforgeCore;
 beforeAll(async () => {

@@ -1,7 +1,7 @@
 // The evaluation of every reviewed move as a curve (White's advantage up), blunders as red dots,
 // the current ply as a cursor; a click selects the ply under it.
 import { GRAPH_HEIGHT, GRAPH_WIDTH, graphCursorX, graphPoints, moveNumberOfPly, plyAtFraction } from '../review_model';
-import type { ReviewedMove } from '../review_types';
+import type { ReviewedMove } from '../../core/types';
 
 export interface EvalGraphProps {
   plies: readonly ReviewedMove[];

@@ -3,9 +3,9 @@
 import { useKeepCurrentInView } from '../../app/board_screen/keep_in_view';
 import { shownSan, type Notation } from '../../app/board_screen/MoveList';
 import { core } from '../../core/core';
-import type { GameTree } from '../../library/board/chess_core';
+import type { GameTree } from '../../core/types';
 import { moveTreeLines, type MoveTreeLine } from '../review_model';
-import type { GameReview } from '../review_types';
+import type { GameReview } from '../../core/types';
 
 export interface MoveTreeProps {
   tree: GameTree;

@@ -5,7 +5,7 @@ import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
 import { core } from '../../core/core';
 import { moveNumberOfPly } from '../review_model';
-import type { GameReview, ReviewedMove } from '../review_types';
+import type { GameReview, ReviewedMove } from '../../core/types';
 import { EvalGraph } from './EvalGraph';
 import { SideSummaryCard } from './SideSummaryCard';
 import './review_panel.css';

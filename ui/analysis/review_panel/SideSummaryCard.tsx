@@ -1,7 +1,7 @@
 // One side's accuracy and how many moves of each kind it played.
 import { core } from '../../core/core';
 import type { Color } from '../../core/types';
-import type { SideSummary } from '../review_types';
+import type { SideSummary } from '../../core/types';
 
 export interface SideSummaryCardProps {
   side: Color;

@@ -8,9 +8,9 @@ import type { AnalysisResult, Color } from '../../core/types';
 import { requestAnalysis } from '../../analysis/analyse_position';
 import { requestGameReview } from '../../analysis/game_review';
 import { matchedMove, nextErrorPly } from '../../analysis/review_model';
-import type { GameReview } from '../../analysis/review_types';
-import { boardCore, type GameNode, type GameTree } from '../../library/board/chess_core';
-import type { SavedGame } from '../../library/types';
+import type { GameReview } from '../../core/types';
+import type { GameNode, GameTree } from '../../core/types';
+import type { SavedGame } from '../../core/types';
 import { analysisTree, latestAnalysis, replaceAnalysisTree, shownEvaluation, treeChanged } from '../board_screen/board_state';
 import type { ScreenId } from '../screens';
 
@@ -69,7 +69,7 @@ export function currentMatchedMove() {
  */
 export function openForReview(pgn: string, saved: SavedGame | null = null): void {
   const links = shell();
-  const tree = new (boardCore().GameTree)();
+  const tree = new (core().GameTree)();
   const loaded = tree.loadPgnMoves(pgn);
   tree.goToStart();
   batch(() => {
@@ -164,7 +164,7 @@ export async function openPgnFile(file: Blob): Promise<void> {
   const text = decodePgnBytes(await readBytes(file));
   let record = links.games().find((game) => game.pgn === text) ?? null;
   if (!record) {
-    const probe = new (boardCore().GameTree)();
+    const probe = new (core().GameTree)();
     const loaded = probe.loadPgnMoves(text);
     probe.delete();
     if (typeof loaded === 'number' && loaded > 0) {
@@ -183,7 +183,7 @@ export function reviewBoardGame(): void {
 /** "Recommencer": a fresh board at the start position, nothing reviewed. */
 export function restartAnalysis(): void {
   batch(() => {
-    replaceAnalysisTree(new (boardCore().GameTree)());
+    replaceAnalysisTree(new (core().GameTree)());
     shownEvaluation.value = core().neutralEvaluation();
     review.value = null;
     practiceText.value = null;

@@ -4,8 +4,7 @@
 // shows a game at its start until the room client brings its own.
 import type { ComponentChildren } from 'preact';
 import { useEffect } from 'preact/hooks';
-import type { Color } from '../../core/types';
-import type { GameTree } from '../../library/board/chess_core';
+import type { Color, GameTree } from '../../core/types';
 import { useBoardShell } from './board_shell';
 import { BoardScreenLayout } from './BoardScreenLayout';
 import { MoveList } from './MoveList';

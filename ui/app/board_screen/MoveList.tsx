@@ -1,6 +1,6 @@
 // The moves from the start to the current node, two per row after the move number, with the
 // notation setting; the panel's empty text when there is no move.
-import { boardCore } from '../../library/board/chess_core';
+import { core } from '../../core/core';
 import { useKeepCurrentInView } from './keep_in_view';
 import type { Color } from '../../core/types';
 
@@ -21,7 +21,7 @@ export interface MoveRow {
 }
 
 export function shownSan(san: string, notation: Notation): string {
-  return notation === 'fr' ? boardCore().toFrenchNotation(san) : san;
+  return notation === 'fr' ? core().toFrenchNotation(san) : san;
 }
 
 export function moveRows(sans: string[], firstMover: Color = 'white'): MoveRow[] {

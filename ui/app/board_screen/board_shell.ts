@@ -4,7 +4,7 @@ import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { ReadonlySignal, Signal } from '@preact/signals';
 import type { Color } from '../../core/types';
-import type { AppSettings } from '../../library/types';
+import type { AppSettings } from '../../core/types';
 
 export interface BoardShell {
   orientation: Signal<Color>;

@@ -3,9 +3,8 @@
 // tree, so views that read it redraw after each move.
 import { signal } from '@preact/signals';
 import { core } from '../../core/core';
-import type { AnalysisResult, Evaluation } from '../../core/types';
+import type { AnalysisResult, Evaluation, GameTree } from '../../core/types';
 import { requestAnalysis } from '../../analysis/analyse_position';
-import { boardCore, type GameTree } from '../../library/board/chess_core';
 import { PositionAnalysis } from './position_analysis';
 
 export const treeVersion = signal(0);
@@ -16,10 +15,11 @@ let roomPlaceholder: GameTree | null = null;
 
 /** The analysis board's tree (a new one from the initial position at first use). */
 export function analysisTree(): GameTree {
-  analysis ??= new (boardCore().GameTree)();
+  analysis ??= new (core().GameTree)();
   return analysis;
 }
 
+/** A new game on the analysis board: the old tree is deleted. */
 export function replaceAnalysisTree(tree: GameTree): void {
   if (analysis && analysis !== tree) analysis.delete();
   analysis = tree;
@@ -27,7 +27,7 @@ export function replaceAnalysisTree(tree: GameTree): void {
 }
 
 export function emptyRoomTree(): GameTree {
-  roomPlaceholder ??= new (boardCore().GameTree)();
+  roomPlaceholder ??= new (core().GameTree)();
   return roomPlaceholder;
 }
 

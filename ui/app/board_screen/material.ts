@@ -1,6 +1,6 @@
 // Captured pieces and material lead of one side, from the core's material balance.
-import type { Color } from '../../core/types';
-import { boardCore, type MaterialBalance, type Role } from '../../library/board/chess_core';
+import type { Color, MaterialBalance, Role } from '../../core/types';
+import { core } from '../../core/core';
 
 // The same (filled) glyphs for both sides, each with U+FE0E so none is drawn as an emoji.
 const CAPTURED_GLYPHS: Partial<Record<Role, string>> = {
@@ -20,7 +20,7 @@ export interface SideMaterial {
 }
 
 export function materialOf(fen: string): MaterialBalance | null {
-  const balance = boardCore().materialBalance(fen);
+  const balance = core().materialBalance(fen);
   return 'error' in balance ? null : balance;
 }
 

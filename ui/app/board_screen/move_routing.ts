@@ -1,7 +1,6 @@
 // A move from the board is played exactly once, by the shown screen's own handler; its sound
 // comes after the game state is updated, so a sound failure never stops the move being recorded.
-import type { PositionStatus } from '../../core/types';
-import type { GameNode, GameTree } from '../../library/board/chess_core';
+import type { GameNode, GameTree, PositionStatus } from '../../core/types';
 import { playMoveSound, type MoveSoundFlags } from '../../library/sound/move_sound';
 
 export type BoardScreenId = 'bot_match' | 'multiplayer_match' | 'analysis';

@@ -1,8 +1,7 @@
 // What a board screen derives from the game it shows: the current position, its status, legal
 // destinations, last move, the SAN moves from the start and their opening.
 import { core } from '../../core/core';
-import type { Color, PositionStatus } from '../../core/types';
-import { boardCore, type Destinations, type GameTree } from '../../library/board/chess_core';
+import type { Color, Destinations, GameTree, PositionStatus } from '../../core/types';
 
 export const NO_OPENING_TEXT = 'Position de départ';
 
@@ -26,7 +25,7 @@ export function shownGame(tree: GameTree): ShownGame {
   const path = tree.getPathToCurrent();
   const sans = path.flatMap((step) => (step.san ? [step.san] : []));
   const opening = tree.identifyOpening();
-  const rootStatus = boardCore().positionStatus(tree.root().fen);
+  const rootStatus = core().positionStatus(tree.root().fen);
   return {
     fen: node.fen,
     status,

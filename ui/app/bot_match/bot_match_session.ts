@@ -4,14 +4,12 @@ import { batch, type ReadonlySignal, type Signal } from '@preact/signals';
 import { BotMatchController, type MatchTree } from '../../bots/bot_match';
 import { playstyleOf } from '../../bots/playstyles';
 import { requestBotMove } from '../../bots/request_bot_move';
-import type { Color } from '../../core/types';
+import type { AppSettings, Color, SavedGame } from '../../core/types';
 import { core } from '../../core/core';
-import { boardCore } from '../../library/board/chess_core';
 import { latestAnalysis, shownEvaluation } from '../board_screen/board_state';
 import { timeControls } from '../../library/settings';
 import { playMoveSound } from '../../library/sound/move_sound';
 import { soundPlayer } from '../../library/sound/sound_player';
-import type { AppSettings, SavedGame } from '../../library/types';
 import type { ScreenId } from '../screens';
 
 export interface ShellLinks {
@@ -27,7 +25,7 @@ export interface ShellLinks {
 }
 
 function newTree(fen: string | null): MatchTree | string {
-  const Tree = boardCore().GameTree as unknown as { new (): MatchTree; create(fen: string): MatchTree | { error: string } };
+  const Tree = core().GameTree;
   if (fen === null) return new Tree();
   const created = Tree.create(fen);
   return 'error' in created ? created.error : created;

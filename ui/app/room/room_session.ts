@@ -1,14 +1,15 @@
 // The application's one room client, wired to the shell's state, the server address, the
 // library and the sounds.
+import { core } from '../../core/core';
 import type { ReadonlySignal, Signal } from '@preact/signals';
 import { roomSocketUrl } from '../../bridge/runtime';
 import { APP_VERSION, getClientId } from '../../bridge/service';
 import type { Color } from '../../core/types';
-import { boardCore, type GameTree } from '../../library/board/chess_core';
+import type { GameTree } from '../../core/types';
 import type { SavedGamesLibrary } from '../../library/saved_games';
 import { timeControls } from '../../library/settings';
 import { playMoveSound, sanSoundFlags } from '../../library/sound/move_sound';
-import type { AppSettings, PlayerProfile, SavedGame } from '../../library/types';
+import type { AppSettings, PlayerProfile, SavedGame } from '../../core/types';
 import { onlineSavedGame, rebuildTree } from '../../online/room_game';
 import { copyText, RoomClient, type SocketLike } from '../../online/room_client';
 import type { ScreenId } from '../screens';
@@ -26,7 +27,7 @@ export interface RoomShellLinks {
 }
 
 export function newRoomTree(): GameTree & { toPgn(): string } {
-  return new (boardCore().GameTree)() as GameTree & { toPgn(): string };
+  return new (core().GameTree)() as GameTree & { toPgn(): string };
 }
 
 export function createRoomClient(shell: RoomShellLinks): RoomClient {

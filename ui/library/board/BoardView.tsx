@@ -8,8 +8,8 @@ import type { Key } from 'chessground/types';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import 'chessground/assets/chessground.base.css';
 import './board.css';
-import type { Color } from '../../core/types';
-import { boardCore, type Destinations } from './chess_core';
+import type { Color, Destinations } from '../../core/types';
+import { core } from '../../core/core';
 import { PromotionChooser } from './PromotionChooser';
 import type { PromotionPiece } from './promotion';
 import { boardTheme, checkerboard } from './themes';
@@ -101,7 +101,7 @@ export function BoardView(props: BoardViewProps) {
 
   const handleMove = (from: string, to: string) => {
     const now = latest.current;
-    if (boardCore().isPromotionMove(now.fen, from, to)) {
+    if (core().isPromotionMove(now.fen, from, to)) {
       if (now.autoQueen) {
         now.onMove(`${from}${to}q`);
         requestAnimationFrame(resync);

@@ -6,11 +6,11 @@ import { render } from 'preact';
 import { signal } from '@preact/signals';
 import '../../../styles.css';
 import { loadCore } from '../../../core/core';
-import type { AnalysisResult, Color, Evaluation } from '../../../core/types';
+import type { AnalysisResult, Color, Evaluation, GameTree } from '../../../core/types';
 import { requestAnalysis } from '../../../analysis/analyse_position';
 import { isDesktop } from '../../../bridge/runtime';
 import { reportToDesktopStore } from './desktop_report';
-import { boardCore, type GameTree } from '../../../library/board/chess_core';
+import { core } from '../../../core/core';
 import type { BoardShape, ShapeBrush } from '../../../library/board/BoardView';
 import { soundPlayer } from '../../../library/sound/sound_player';
 import { BoardScreenLayout } from '../../../app/board_screen/BoardScreenLayout';
@@ -126,7 +126,7 @@ function Lab() {
 async function start(): Promise<void> {
   await loadCore();
   const fen = query.get('fen');
-  const created = fen ? boardCore().GameTree.create(fen) : new (boardCore().GameTree)();
+  const created = fen ? core().GameTree.create(fen) : new (core().GameTree)();
   if ('error' in created) throw new Error(String(created.error));
   tree = created as GameTree;
   render(<Lab />, document.getElementById('root')!);
@@ -138,8 +138,7 @@ async function start(): Promise<void> {
         shownFen: () => tree.current().fen,
         onResult: (result: AnalysisResult) => {
           record.analysed.push(result.fen);
-          const shown = boardCore() as unknown as { displayedEvaluation: (f: string, r: null, a: AnalysisResult, l: Evaluation) => Evaluation | { error: string } };
-          const next = shown.displayedEvaluation(result.fen, null, result, evaluation.value);
+          const next = core().displayedEvaluation(result.fen, null, result, evaluation.value);
           if (!('error' in next)) evaluation.value = next;
         },
       },
