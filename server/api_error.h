@@ -25,6 +25,7 @@ inline constexpr const char* kForbiddenHost = "Hôte non autorisé.";
 inline constexpr const char* kJsonRequired = "Type de contenu non pris en charge : envoie du JSON (application/json).";
 inline constexpr const char* kClientBusy = "Trop d'analyses en cours pour toi, réessaie dans un instant.";
 inline constexpr const char* kServerStopping = "Le serveur s'arrête, réessaie dans un instant.";
+inline constexpr const char* kCoachBusy = "Le coach a trop de questions en attente, réessaie dans un instant.";
 inline constexpr const char* kNoPlayableMove = "Aucun coup jouable dans ce PGN.";
 
 }  // namespace pawnforge::server

@@ -21,6 +21,7 @@ struct ApiRoute {
 };
 
 constexpr std::string_view kHealth = "/api/health";
+constexpr std::string_view kCoachExplain = "/api/coach/explain";
 constexpr std::array<ApiRoute, 3> kEngineRoutes{{
     {"/api/engine/analyze", http::verb::post, handleAnalyze},
     {"/api/engine/bot-move", http::verb::post, handleBotMove},
@@ -169,6 +170,19 @@ void route(SharedState& state, Request request, const ClientConnection& connecti
   if (path == kHealth) {
     if (req.method() != http::verb::get && req.method() != http::verb::head) return finish(methodNotAllowed(req, "GET"));
     return finish(jsonResponse(200, healthBody(state.engines), version));
+  }
+  if (path == kCoachExplain) {
+    if (req.method() != http::verb::post) return finish(methodNotAllowed(req, "POST"));
+    if (!isJson(req[http::field::content_type])) return finish(jsonError(415, kJsonRequired, version));
+    auto answered = state.coach.ask(req.body(), [finish, version](CoachReply reply) {
+      finish(jsonResponse(reply.status, reply.body, version));
+    });
+    if (!answered) {
+      auto response = jsonError(503, kCoachBusy, version);
+      setRetryAfter(response, std::chrono::seconds(5));
+      return finish(std::move(response));
+    }
+    return;
   }
   for (const auto& api : kEngineRoutes) {
     if (path != api.path) continue;

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "native/uci_engine.h"
+#include "server/coach/model_client.h"
 
 #include "server/rooms/room_limits.h"
 
@@ -47,6 +49,8 @@ struct ServerConfig {
   // The address of a reverse proxy whose X-Forwarded-For names the client; empty = none.
   std::string trustedProxy;
   rooms::RoomLimits rooms;
+  // The coach's language model; without one the coach answers from the verified facts alone.
+  std::optional<ModelConfig> coachModel;
 };
 
 }  // namespace pawnforge::server

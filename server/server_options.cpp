@@ -1,7 +1,9 @@
 #include "server/server_options.h"
 
 #include <boost/asio/ip/address.hpp>
+#include <cctype>
 #include <charconv>
+#include <fstream>
 #include <thread>
 
 #include "native/executable_dir.h"
@@ -30,6 +32,13 @@ Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::stri
   config.webRoot = *programDir / ".." / "web";
   config.enginePath = *programDir / "stockfish";
   config.rooms.storePath = *programDir / ".." / "rooms.sqlite";
+
+  // The coach's model is put together once every option is read.
+  std::string coachUrl;
+  std::string coachModel;
+  std::string coachKeyFile;
+  ModelApi coachApi = ModelApi::Ollama;
+  std::chrono::milliseconds coachTimeout{30000};
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
@@ -86,6 +95,20 @@ Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::stri
       boost::asio::ip::make_address(value, error);
       if (error) return bad();
       config.trustedProxy = value;
+    } else if (name == "--coach-url") {
+      if (!value.starts_with("http://") && !value.starts_with("https://")) return bad();
+      coachUrl = value;
+    } else if (name == "--coach-model") {
+      if (value.empty()) return bad();
+      coachModel = value;
+    } else if (name == "--coach-api") {
+      if (value != "ollama" && value != "openai") return bad();
+      coachApi = value == "ollama" ? ModelApi::Ollama : ModelApi::OpenAi;
+    } else if (name == "--coach-api-key-file") {
+      coachKeyFile = value;
+    } else if (name == "--coach-timeout") {
+      if (!readNumber(value, 500, 600000, number)) return bad();
+      coachTimeout = std::chrono::milliseconds(number);
     } else if (name == "--rooms-store") {
       config.rooms.storePath = value;  // empty: rooms in memory only
     } else if (name == "--room-frame-bytes") {
@@ -113,6 +136,18 @@ Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::stri
     } else {
       return fail("option inconnue : " + name);
     }
+  }
+  if (!coachUrl.empty()) {
+    ModelConfig model{coachApi, coachUrl, coachModel, "", coachTimeout};
+    if (model.model.empty()) model.model = coachApi == ModelApi::Ollama ? "qwen3.5:9b" : "gpt-4o-mini";
+    if (!coachKeyFile.empty()) {
+      // The key stays out of the command line, where every user of the machine could read it.
+      std::ifstream file(coachKeyFile);
+      if (!file) return fail("clé du coach illisible : " + coachKeyFile);
+      std::getline(file, model.apiKey);
+      while (!model.apiKey.empty() && std::isspace(static_cast<unsigned char>(model.apiKey.back()))) model.apiKey.pop_back();
+    }
+    config.coachModel = std::move(model);
   }
   return config;
 }

@@ -19,7 +19,9 @@ inline constexpr const char* kUsage =
     "                         [--rooms-store FICHIER] [--room-frame-bytes N]\n"
     "                         [--room-messages N_PAR_SECONDE] [--room-connections N_PAR_ADRESSE]\n"
     "                         [--max-rooms N] [--room-spectators N] [--room-finished-life SECONDES]\n"
-    "                         [--room-idle-life SECONDES]\n";
+    "                         [--room-idle-life SECONDES] [--coach-url URL] [--coach-model NOM]\n"
+    "                         [--coach-api ollama|openai] [--coach-api-key-file FICHIER]\n"
+    "                         [--coach-timeout MS]\n";
 
 // Defaults: the web mirror at <program dir>/../web, the Stockfish next to the program, one
 // engine per processor. Fails with a French message naming the faulty option.

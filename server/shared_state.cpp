@@ -27,6 +27,12 @@ EngineBudget engineBudget(const ServerConfig& config) {
 
 }  // namespace
 
+namespace {
+// A model answers in seconds; a few at once, and a short queue, keep a busy coach from piling up.
+constexpr std::size_t kCoachThreads = 2;
+constexpr std::size_t kCoachWaiting = 16;
+}  // namespace
+
 SharedState::SharedState(ServerConfig config_, std::filesystem::path canonicalWebRoot, unsigned short boundPort)
     : config(std::move(config_)),
       webRoot(std::move(canonicalWebRoot)),
@@ -36,6 +42,7 @@ SharedState::SharedState(ServerConfig config_, std::filesystem::path canonicalWe
       engines(poolOptions(config), engineBudget(config)),
       connections(config.maxConnections, config.clientConnections,
                   config.trustedProxy.empty() ? std::string() : addressKey(config.trustedProxy)),
-      webFiles(webRoot) {}
+      webFiles(webRoot),
+      coach(config.coachModel, kCoachThreads, kCoachWaiting) {}
 
 }  // namespace pawnforge::server

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "server/coach/coach_desk.h"
 #include "server/connection_limits.h"
 #include "server/cors.h"
 #include "server/engine_service.h"
@@ -31,6 +32,8 @@ struct SharedState {
   // Requests read and not yet answered; a stopping server waits for them.
   std::atomic<std::size_t> activeRequests{0};
   std::atomic<bool> stopping{false};
+  // The coach's questions, on threads of their own.
+  CoachDesk coach;
   // The rooms at /ws; set once at start, before the first connection.
   std::shared_ptr<rooms::RoomRegistry> rooms;
 };

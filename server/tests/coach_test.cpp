@@ -124,3 +124,30 @@ TEST(CoachService, ModelFailuresAnswerWithTheirStatusInFrench) {
 
 }  // namespace
 }  // namespace pawnforge::server
+
+#include "test_support.h"
+
+namespace pawnforge::server {
+namespace {
+
+TEST(CoachEndpoint, TheServerAnswersFromItsModelOrFromTheFacts) {
+  testing::TestServer bare;
+  ASSERT_TRUE(bare.process->started());
+  auto facts = testing::postJson(bare.port(), "/api/coach/explain", Json::parse(question()));
+  EXPECT_EQ(facts.status, 200);
+  EXPECT_TRUE(std::string(Json::parse(facts.body)["explanation"]).starts_with("Voici ce qui est sûr dans cette position :"));
+  auto refused = testing::postJson(bare.port(), "/api/coach/explain", Json{{"fen", "x"}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(Json::parse(refused.body)["error"], "champ invalide : fen");
+
+  ModelStandIn model([](const ModelCall&, int) { return ModelAnswer{200, testing::openAiAnswer("Joue le pion en e4.")}; });
+  testing::TestServer withModel({"--coach-url", model.url(), "--coach-api", "openai", "--coach-model", "m"});
+  ASSERT_TRUE(withModel.process->started());
+  auto answered = testing::postJson(withModel.port(), "/api/coach/explain", Json::parse(question()));
+  EXPECT_EQ(answered.status, 200);
+  EXPECT_EQ(Json::parse(answered.body)["explanation"], "Joue le pion en e4.\n\nStockfish conseille : Le pion e2 avance en e4.");
+  EXPECT_EQ(model.calls().at(0).target, "/chat/completions");
+}
+
+}  // namespace
+}  // namespace pawnforge::server
