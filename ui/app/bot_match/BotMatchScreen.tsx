@@ -64,6 +64,8 @@ function CoachCard() {
 
 function BotGamePanel() {
   const m = botMatch();
+  // Read here too: a component that reads signals is redrawn by them, not by its parent.
+  void m.version.value;
   const tree = m.tree!;
   const fen = tree.current().fen;
   const shownHint = hintFor(fen);
