@@ -229,30 +229,3 @@ export class RoomClient {
     }, RECONNECT_DELAY_MS);
   }
 }
-
-/** Copies through the clipboard interface, else through a hidden text area and the copy command. */
-export async function copyText(text: string): Promise<boolean> {
-  try {
-    if (globalThis.isSecureContext && navigator.clipboard?.writeText) {
-      await navigator.clipboard.writeText(text);
-      return true;
-    }
-  } catch {
-    // falls back below
-  }
-  try {
-    const area = document.createElement('textarea');
-    area.value = text;
-    area.readOnly = true;
-    area.style.position = 'fixed';
-    area.style.top = '-9999px';
-    area.style.left = '-9999px';
-    document.body.appendChild(area);
-    area.select();
-    const done = document.execCommand('copy');
-    area.remove();
-    return done;
-  } catch {
-    return false;
-  }
-}

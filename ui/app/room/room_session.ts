@@ -11,7 +11,8 @@ import { timeControls } from '../../library/settings';
 import { playMoveSound, sanSoundFlags } from '../../library/sound/move_sound';
 import type { AppSettings, PlayerProfile, SavedGame } from '../../core/types';
 import { onlineSavedGame, rebuildTree } from '../../online/room_game';
-import { copyText, RoomClient, type SocketLike } from '../../online/room_client';
+import { copyText } from '../../bridge/clipboard';
+import { RoomClient, type SocketLike } from '../../online/room_client';
 import type { ScreenId } from '../screens';
 
 export interface RoomShellLinks {
