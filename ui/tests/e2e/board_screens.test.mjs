@@ -63,7 +63,9 @@ describe('the analysis board of the application', () => {
     await waitForBoard(page, 'rnbqkb1r/pppppppp/5n2/8/4P3');
     await drag(page, 'g1', 'f3');
     await waitForBoard(page, 'rnbqkb1r/pppppppp/5n2/8/4P3/5N2');
-    assert.deepEqual(await page.locator('.move-row').allTextContents(), ['1.e4Cf6', '2.Cf3']);
+    // The analysis screen writes its moves as a tree, on the "Coups" tab.
+    await page.locator('.review-tab', { hasText: 'Coups' }).click();
+    assert.deepEqual(await page.locator('.tree-step').allTextContents(), ['1. e4', 'Cf6', '2. Cf3']);
     assert.notEqual(await page.textContent('[data-opening]'), 'Position de départ');
 
     // The engine ends on the position shown, one request at a time.
