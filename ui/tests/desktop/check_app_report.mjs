@@ -49,6 +49,15 @@ check('reload: the next launch shows the edits read from disk', () => {
   assert.equal(reload.volumeText, '35 %');
   assert.equal(reload.gamesTitle, 'Mes parties (4)');
 });
+check('reload: a saved game reviewed by the local engine, its verdict card shown and its accuracies on disk', () => {
+  assert.equal(reload.review?.screen, 'analysis');
+  assert.ok(['best', 'great', 'brilliant', 'good', 'inaccuracy', 'mistake', 'blunder', 'missed_win'].includes(reload.review.verdict), reload.review.verdict);
+  assert.match(reload.review.card ?? '', /coup 1/);
+  assert.ok(Number(reload.review.whiteAccuracy) > 0);
+  const stored = file('reload', 'pawnforge_saved_games_v1').find((g) => g.id === 'bot_5');
+  assert.deepEqual(stored.accuracy, reload.review.stored);
+  assert.ok(stored.accuracy.white > 0 && stored.accuracy.black > 0);
+});
 check('restore: the backup fills an empty profile with nothing lost', () => {
   assert.equal(restore.emptyGreeting, 'Bonjour Joueur, on joue ?');
   assert.equal(restore.restoreMessage, 'Sauvegarde restaurée (4 parties).');

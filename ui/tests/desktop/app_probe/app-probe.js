@@ -102,6 +102,18 @@ async function reloadPhase(report) {
   await click('[data-tab=games]');
   report.gamesTitle = $('.games-screen h1')?.textContent;
   await click('[data-tab=home]');
+
+  // A saved game opened for review: the local engine alone reviews it (the server is unreachable),
+  // the verdict card shows the first move, and the accuracies reach the game on disk.
+  await click('[data-tab=games]');
+  await clickText('[data-game-id="bot_5"] button', 'Analyser');
+  report.review = {
+    screen: screenName(),
+    verdict: (await until(() => $('[data-verdict]'), 'le verdict du premier coup', 90000)).getAttribute('data-verdict'),
+    card: $('[data-verdict-card]')?.textContent ?? null,
+    whiteAccuracy: $('[data-summary=white] [data-accuracy]')?.textContent ?? null,
+  };
+  report.review.stored = await until(async () => (await storedJson('pawnforge_saved_games_v1'))?.find((g) => g.id === 'bot_5')?.accuracy, 'la précision enregistrée');
 }
 
 async function restorePhase(report, backup) {
