@@ -26,6 +26,7 @@ import {
 } from './analysis_session';
 import { ExportActions } from './ExportActions';
 import { choosePgnFile } from './pgn_file_chooser';
+import { keyBelongsElsewhere } from './board_keys';
 
 /**
  * The continuous analysis starts at 13 and deepens while the board stays on the position: to the
@@ -54,14 +55,6 @@ export interface AnalysisScreenLinks {
 
 export const REVIEWED_MOVE_SUGGESTIONS = ['Pourquoi ce verdict ?', 'Quel était le bon plan ?', 'Que retenir de ce coup ?'];
 export const BOARD_SUGGESTIONS = ['Quel est le plan ici ?', 'Qui est mieux et pourquoi ?'];
-
-/** A key press the board should not take: typing in a field, a list, or a dialog open. */
-function keyBelongsElsewhere(event: KeyboardEvent): boolean {
-  const target = (event.target as Element | null) ?? document.activeElement;
-  if (!target || !(target instanceof Element)) return false;
-  if (target.closest('input, textarea, select, [contenteditable="true"], dialog, [role="dialog"]')) return true;
-  return document.querySelector('dialog[open], [role="dialog"]') !== null;
-}
 
 /**
  * The analysis of the shown position, deepened step by step while the FEN stays (not while a
