@@ -30,10 +30,10 @@ import { keyBelongsElsewhere } from './board_keys';
 
 /**
  * The continuous analysis starts at 13 and deepens while the board stays on the position: to the
- * local engine's cap on the desktop; the shared server of the web mirror keeps to 13.
+ * local engine's cap on the desktop, one step further on the shared server of the web mirror.
  */
 export const LOCAL_DEPTHS: readonly number[] = [13, 18, 22];
-export const SERVER_DEPTHS: readonly number[] = [13];
+export const SERVER_DEPTHS: readonly number[] = [13, 18];
 
 export interface AnalysisScreenLinks {
   orientation: Color;
