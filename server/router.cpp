@@ -28,9 +28,9 @@ constexpr std::array<ApiRoute, 3> kEngineRoutes{{
     {"/api/engine/game-review", http::verb::post, handleGameReview},
 }};
 
-// The page runs only its own scripts (its schema validator compiles code, hence 'unsafe-eval'),
-// may reach its own server and the AI providers the user configures (any address); nothing may
-// frame it, and it never leaks its address.
+// The page runs only its own scripts (the chess core's bindings build their call stubs at run
+// time, hence 'unsafe-eval'), may reach its own server and the AI providers the user configures
+// (any address); nothing may frame it, and it never leaks its address.
 constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' http: https: ws: wss:; "
