@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "build_identity.h"
 #include "dispatcher.h"
 
 namespace pawnforge::desktop {
@@ -11,7 +12,8 @@ namespace {
 // invoke(command, args = {}, options) returns a Promise that resolves with the command's JSON
 // result, or rejects with an Error whose .message is exactly the command's error text (or the
 // shell's own text for an unknown command or a bad argument). `options` is accepted for
-// compatibility with callers that pass one and has no effect in this shell.
+// compatibility with callers that pass one and has no effect in this shell. `version` is the
+// running build's, which may be newer than the page's own after an update.
 constexpr const char* kMarkerScript = R"js(
 (() => {
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pawnforge;
@@ -30,7 +32,7 @@ constexpr const char* kMarkerScript = R"js(
     return post(message).then((reply) => JSON.parse(reply), (reason) => { throw asError(reason); });
   }
   Object.defineProperty(window, '__PAWNFORGE__', {
-    value: Object.freeze({ invoke }), enumerable: false, configurable: false, writable: false,
+    value: Object.freeze({ invoke, version: @VERSION@ }), enumerable: false, configurable: false, writable: false,
   });
 })();
 )js";
@@ -128,8 +130,10 @@ void installPageBridge(WebKitUserContentManager* manager, Shell& shell, Services
   g_signal_connect(manager, "script-message-with-reply-received::pawnforge", G_CALLBACK(onMessage), bridge);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kMessageHandlerName, nullptr);
 
+  std::string marker(kMarkerScript);
+  marker.replace(marker.find("@VERSION@"), 9, nlohmann::json(std::string(buildIdentity().version)).dump());
   WebKitUserScript* script =
-      webkit_user_script_new(kMarkerScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(marker.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);

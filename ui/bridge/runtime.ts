@@ -4,6 +4,8 @@
 /** The object the desktop shell injects into every page it hosts. */
 export interface ShellMarker {
   invoke(command: string, args?: Record<string, unknown>, options?: unknown): Promise<unknown>;
+  /** The running build's version (after an update it may be newer than the page's). */
+  version?: string;
 }
 
 declare global {
@@ -14,6 +16,12 @@ declare global {
 
 function shellMarker(): ShellMarker | undefined {
   return typeof window === 'undefined' ? undefined : window.__PAWNFORGE__;
+}
+
+/** The desktop build's own version, when the page runs in the shell. */
+export function shellVersion(): string | null {
+  const version = shellMarker()?.version;
+  return typeof version === 'string' && version !== '' ? version : null;
 }
 
 /** True inside the desktop shell's web view, false in the web mirror; fixed for the run. */

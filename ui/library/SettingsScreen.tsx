@@ -1,7 +1,7 @@
 // "Paramètres": five tabs of controls, each change written at once through `update`.
 import { useRef, useState } from 'preact/hooks';
 import { Download, Save, Trash2, Upload } from 'lucide-preact';
-import { endpoint, isDesktop } from '../bridge/runtime';
+import { endpoint, isDesktop, shellVersion } from '../bridge/runtime';
 import { playstyles } from '../bots/playstyles';
 import { BOARD_THEMES } from './board/themes';
 import { Choice, Slider, Switch } from './controls';
@@ -240,7 +240,7 @@ export function SettingsScreen({ settings, timePresets, serverUrl, byokApiKey, u
               </button>
             </div>
             <p class="fine-print">
-              Version {core().appVersion()}. Confidentialité et licences : {endpoint(serverUrl, '/legal')}
+              Version {shellVersion() ?? core().appVersion()}. Confidentialité et licences : {endpoint(serverUrl, '/legal')}
             </p>
           </>
         )}

@@ -49,6 +49,7 @@ try {
       assert.equal(restarted.checkAfterRestart, null);
     });
     check('the saved games are all there', () => assert.equal(restarted.gamesAfterRestart, 5));
+    check('the settings screen shows the new version', () => assert.equal(restarted.versionAfterRestart, '0.9.1'));
     check('no probe problem', () => assert.equal(restarted.problem, undefined));
   } else {
     const report = await until('the home screen without a feed', (r) => r.done);

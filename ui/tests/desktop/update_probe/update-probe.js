@@ -66,6 +66,10 @@ async function afterRestart(report) {
   report.bannerAfterRestart = $('.update-banner') !== null;
   report.checkAfterRestart = await native('plugin:updater|check', { timeout: 30000 });
   report.gamesAfterRestart = (await storedJson('pawnforge_saved_games_v1'))?.length ?? null;
+  // The settings screen names the version that now runs.
+  $('button[title="Paramètres"]').click();
+  (await until(() => [...document.querySelectorAll('[role=tab]')].find((tab) => tab.textContent.includes('Données')), "l'onglet Données")).click();
+  report.versionAfterRestart = await until(() => document.body.textContent.match(/Version ([0-9.]+)\./)?.[1], 'la version dans les réglages');
 }
 
 async function withoutFeed(report) {
