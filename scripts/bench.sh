@@ -43,6 +43,8 @@ node bench/bot_match_latency.mjs "$stockfish" || failed=1
 node bench/review_latency.mjs "$cli" "$stockfish" || failed=1
 # The desktop window from launch to the home screen drawn, against a bare WebKitGTK window.
 bench/desktop_start.sh || failed=1
+# The coach's own work for one question (facts, pieces, the answer's check) against one depth-12 analysis.
+node bench/coach_facts.mjs "$stockfish" || failed=1
 # Review and bot overheads against raw searches, then the bots' strength table (slow: games).
 node bench/engine_work.mjs "$cli" "$stockfish" --strength-games "${BENCH_STRENGTH_GAMES:-2}" || failed=1
 exit $failed

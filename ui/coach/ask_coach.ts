@@ -15,6 +15,8 @@ export interface CoachOptions {
   byokBaseUrl?: string;
   byokModel?: string;
   byokApiKey?: string;
+  /** How long one answer may take; COACH_TIME_LIMIT_MS unless given (tests). */
+  timeLimitMs?: number;
 }
 
 export interface CoachAnswer {
@@ -34,12 +36,25 @@ export const DEFAULT_CLOUD_MODEL = 'gpt-4o-mini';
  */
 export const COACH_TIME_LIMIT_MS = 120_000;
 export const COACH_SILENT = 'Le coach ne répond pas.';
+export const KEY_NEEDS_HTTPS = "Clé API non envoyée : l'adresse du modèle Cloud doit commencer par https:// (ou être sur cette machine).";
 
 const withoutSlash = (base: string) => base.replace(/\/+$/, '');
 const given = (text: string | undefined) => (text && text.trim() !== '' ? text.trim() : undefined);
 
-async function post(url: string, headers: Record<string, string>, body: unknown, signal?: AbortSignal): Promise<Response> {
-  const limit = AbortSignal.timeout(COACH_TIME_LIMIT_MS);
+/** A plain-http address outside this machine, where a key would travel in clear. */
+function insecureRemote(base: string): boolean {
+  try {
+    const url = new URL(base);
+    if (url.protocol !== 'http:') return false;
+    const host = url.hostname.replace(/^\[|\]$/g, '');
+    return !(host === 'localhost' || host === '::1' || /^127\./.test(host));
+  } catch {
+    return false;
+  }
+}
+
+async function post(url: string, headers: Record<string, string>, body: unknown, timeLimitMs: number, signal?: AbortSignal): Promise<Response> {
+  const limit = AbortSignal.timeout(timeLimitMs);
   const combined = signal ? AbortSignal.any([signal, limit]) : limit;
   try {
     return await fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body: JSON.stringify(body), signal: combined });
@@ -57,6 +72,8 @@ async function jsonOf(response: Response): Promise<Record<string, unknown> | nul
     return null;
   }
 }
+
+const limitOf = (options: CoachOptions) => options.timeLimitMs ?? COACH_TIME_LIMIT_MS;
 
 function trimmedText(value: unknown): string | null {
   return typeof value === 'string' && value.trim() !== '' ? value.trim() : null;
@@ -86,7 +103,7 @@ export async function askCoach(request: CoachRequest, options: CoachOptions, sig
 
   if (options.mode === 'server_asus') {
     const base = withoutSlash(given(options.serverBaseUrl) ?? DEFAULT_SERVER_BASE);
-    const response = await post(`${base}/api/coach/explain`, options.headers ?? {}, request, signal);
+    const response = await post(`${base}/api/coach/explain`, options.headers ?? {}, request, limitOf(options), signal);
     if (!response.ok) throw new Error(`Erreur serveur Coach IA (${response.status})`);
     const body = await jsonOf(response);
     if (!body || typeof body.explanation !== 'string') throw new Error(`Erreur serveur Coach IA (${response.status})`);
@@ -96,7 +113,7 @@ export async function askCoach(request: CoachRequest, options: CoachOptions, sig
   if (options.mode === 'local_ollama') {
     const base = withoutSlash(given(options.localOllamaUrl) ?? DEFAULT_OLLAMA_BASE);
     const model = given(options.localModel) ?? DEFAULT_OLLAMA_MODEL;
-    const response = await post(`${base}/api/chat`, {}, { model, stream: false, think: false, messages: messages(request) }, signal);
+    const response = await post(`${base}/api/chat`, {}, { model, stream: false, think: false, messages: messages(request) }, limitOf(options), signal);
     if (!response.ok) throw new Error(`Ollama local injoignable sur ${base} (${response.status})`);
     const body = await jsonOf(response);
     const message = body?.message as Record<string, unknown> | undefined;
@@ -106,7 +123,9 @@ export async function askCoach(request: CoachRequest, options: CoachOptions, sig
   const base = withoutSlash(given(options.byokBaseUrl) ?? DEFAULT_CLOUD_BASE);
   const model = given(options.byokModel) ?? DEFAULT_CLOUD_MODEL;
   const key = given(options.byokApiKey);
-  const response = await post(`${base}/chat/completions`, key ? { Authorization: `Bearer ${key}` } : {}, { model, temperature: 0.4, messages: messages(request) }, signal);
+  if (key && insecureRemote(base)) throw new Error(KEY_NEEDS_HTTPS);
+  const sent = { model, temperature: 0.4, messages: messages(request) };
+  const response = await post(`${base}/chat/completions`, key ? { Authorization: `Bearer ${key}` } : {}, sent, limitOf(options), signal);
   if (!response.ok) throw new Error(`Erreur API Cloud (${response.status})`);
   const body = await jsonOf(response);
   const choices = Array.isArray(body?.choices) ? (body.choices as Array<Record<string, unknown>>) : [];

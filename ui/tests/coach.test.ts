@@ -70,6 +70,16 @@ describe('askCoach', () => {
     await expect(askCoach(REQUEST, options)).rejects.toThrow(message.replace('BASE', server.url));
   });
 
+  it('ends a hung answer with a French message, and never sends a key in clear to another machine', async () => {
+    server.answer = () => undefined; // never answers
+    await expect(askCoach(REQUEST, { mode: 'local_ollama', localOllamaUrl: server.url, timeLimitMs: 300 })).rejects.toThrow('Le coach ne répond pas.');
+    const before = server.requests.length;
+    await expect(askCoach(REQUEST, { mode: 'byok_cloud', byokBaseUrl: 'http://192.0.2.1/v1', byokApiKey: 'secret' })).rejects.toThrow(
+      "Clé API non envoyée : l'adresse du modèle Cloud doit commencer par https:// (ou être sur cette machine).",
+    );
+    expect(server.requests.length).toBe(before);
+  });
+
   it('names an empty answer by its provider', async () => {
     server.answer = (request, response) => json(response, 200, request.url === '/api/chat' ? { message: { content: '   ' } } : { choices: [] });
     expect((await askCoach(REQUEST, { mode: 'local_ollama', localOllamaUrl: server.url })).explanation).toBe("Aucune réponse d'Ollama.");
