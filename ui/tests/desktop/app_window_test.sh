@@ -42,13 +42,18 @@ launch() {
   local store=$data/com.pawnforge.desktop
   mkdir -p "$store"
   rm -f "$store/pawnforge_probe_report_v1.json"
-  node -e 'const [p, f] = process.argv.slice(1); const b = f ? require("fs").readFileSync(f, "utf8") : undefined; process.stdout.write(JSON.stringify({ probePhase: p, backup: b }));' \
-    "$phase" "${3:-}" > "$store/pawnforge_last_scan_v1.json"
+  node -e 'const [p, f, o] = process.argv.slice(1); const b = f ? require("fs").readFileSync(f, "utf8") : undefined; process.stdout.write(JSON.stringify({ probePhase: p, backup: b, ollamaUrl: o }));' \
+    "$phase" "${3:-}" "$ollama_url" > "$store/pawnforge_last_scan_v1.json"
   timeout 200 xvfb-run -a -s "-screen 0 1400x1000x24" bash "$scratch/inside.sh" "$app" "$out/$phase.png" \
     "$store/pawnforge_probe_report_v1.json" "$out/$phase.log"
   cp "$store/pawnforge_probe_report_v1.json" "$out/$phase-report.json" 2>/dev/null || echo '{}' > "$out/$phase-report.json"
   cp -r "$store" "$out/$phase-store"
 }
+
+# The coach's Ollama, stood in for on the loopback; it records what the window sends it.
+coproc OLLAMA { exec node "$here/ollama_standin.mjs" "$out/ollama-calls.json"; }
+read -r ollama_url <&"${OLLAMA[0]}"
+trap 'kill $OLLAMA_PID 2>/dev/null; rm -rf "$scratch"' EXIT
 
 first=$scratch/first-profile
 mkdir -p "$first/com.pawnforge.desktop"

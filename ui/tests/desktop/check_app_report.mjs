@@ -58,6 +58,15 @@ check('reload: a saved game reviewed by the local engine, its verdict card shown
   assert.deepEqual(stored.accuracy, reload.review.stored);
   assert.ok(stored.accuracy.white > 0 && stored.accuracy.black > 0);
 });
+check('reload: the coach answers on the reviewed move with no model, then through Ollama on the loopback', () => {
+  assert.match(reload.coach?.disabled ?? '', /^Mode Pur Moteur actif — Meilleur coup Stockfish : \S+\.\n\nStockfish conseille : .+\.$/);
+  assert.match(reload.coach?.ollama ?? '', /^Le pion e2 avance en e4 pour prendre le centre\.\n\nStockfish conseille : .+\.$/);
+  const calls = json('ollama-calls.json');
+  assert.equal(calls.length, 1);
+  assert.equal(calls[0].url, '/api/chat');
+  assert.deepEqual(calls[0].body.messages.map((m) => m.role), ['system', 'user']);
+  assert.match(calls[0].body.messages[1].content, /Question du joueur : Quel était le bon plan \?/);
+});
 check('restore: the backup fills an empty profile with nothing lost', () => {
   assert.equal(restore.emptyGreeting, 'Bonjour Joueur, on joue ?');
   assert.equal(restore.restoreMessage, 'Sauvegarde restaurée (4 parties).');

@@ -91,7 +91,29 @@ async function editPhase(report) {
   await click('[data-tab=home]');
 }
 
-async function reloadPhase(report) {
+/** The coach's settings: who answers, and Ollama's address when given. */
+async function setCoach(mode, ollamaUrl) {
+  await click('button[title="Paramètres"]');
+  await clickText('[role=tab]', 'Coach IA');
+  await setValue(rowInput('label.choice-row', 'Qui répond', 'select'), mode, 'change');
+  if (ollamaUrl) {
+    const field = await until(() => rowInput('label.column', "Adresse d'Ollama", 'input'), "l'adresse d'Ollama");
+    await setValue(field, ollamaUrl);
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    await sleep(60);
+  }
+  await click('[data-tab=analysis]');
+}
+
+/** A suggestion asked on the reviewed move shown; the coach's reply. */
+async function askCoach(suggestion) {
+  await clickText('.review-tab', 'Coach');
+  const before = document.querySelectorAll('.coach-bubble.coach').length;
+  await clickText('.coach-suggestions button', suggestion);
+  return (await until(() => document.querySelectorAll('.coach-bubble.coach')[before], 'la réponse du coach', 60000)).textContent;
+}
+
+async function reloadPhase(report, seed) {
   report.greeting = $('.greeting')?.textContent;
   report.soundTitle = $('[data-sound-toggle]')?.getAttribute('title');
   await click('button[title="Paramètres"]');
@@ -114,6 +136,13 @@ async function reloadPhase(report) {
     whiteAccuracy: $('[data-summary=white] [data-accuracy]')?.textContent ?? null,
   };
   report.review.stored = await until(async () => (await storedJson('pawnforge_saved_games_v1'))?.find((g) => g.id === 'bot_5')?.accuracy, 'la précision enregistrée');
+
+  // The coach on that move: without a model ("Désactivé"), then through Ollama on the loopback.
+  report.coach = {};
+  await setCoach('disabled');
+  report.coach.disabled = await askCoach('Pourquoi ce verdict ?');
+  await setCoach('local_ollama', seed?.ollamaUrl);
+  report.coach.ollama = await askCoach('Quel était le bon plan ?');
 }
 
 async function restorePhase(report, backup) {
@@ -138,7 +167,7 @@ async function run() {
     const seed = await storedJson('pawnforge_last_scan_v1');
     report.phase = seed?.probePhase ?? 'none';
     if (report.phase === 'edit') await editPhase(report);
-    else if (report.phase === 'reload') await reloadPhase(report);
+    else if (report.phase === 'reload') await reloadPhase(report, seed);
     else if (report.phase === 'restore') await restorePhase(report, seed.backup);
   } catch (error) {
     report.error = String(error?.message ?? error);
