@@ -12,11 +12,9 @@ import { EngineTab } from '../../analysis/review_panel/EngineTab';
 import { MoveTree } from '../../analysis/review_panel/MoveTree';
 import { ReviewPanel } from '../../analysis/review_panel/ReviewPanel';
 import type { BoardShape } from '../../library/board/BoardView';
-import { playMoveSound } from '../../library/sound/move_sound';
 import { BoardScreenLayout } from '../board_screen/BoardScreenLayout';
 import { analyseShownPosition, analysisTree, latestAnalysis, shownEvaluation, treeVersion } from '../board_screen/board_state';
 import { materialOf, sideMaterial } from '../board_screen/material';
-import { moveSoundFlags } from '../board_screen/move_routing';
 import { AVATAR_AMBER, AVATAR_SLATE } from '../board_screen/PlayerBar';
 import { shownGame } from '../board_screen/shown_game';
 import {
@@ -139,10 +137,9 @@ export function AnalysisScreen(links: AnalysisScreenLinks) {
     };
   };
 
+  // While previewing no piece moves.
   const onMove = (uci: string) => {
-    if (preview) return;
-    const played = playBoardMove(uci);
-    if (played) playMoveSound(moveSoundFlags(played, analysisTree().getStatus()));
+    if (!preview) playBoardMove(uci);
   };
 
   const parent = node.parentId ? tree.getNode(node.parentId) : null;

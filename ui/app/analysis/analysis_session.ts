@@ -12,6 +12,7 @@ import type { GameReview } from '../../core/types';
 import type { GameNode, GameTree } from '../../core/types';
 import type { SavedGame } from '../../core/types';
 import { analysisTree, latestAnalysis, replaceAnalysisTree, shownEvaluation, treeChanged } from '../board_screen/board_state';
+import { playAnalysisMove } from '../board_screen/move_routing';
 import type { ScreenId } from '../screens';
 
 export const UNREADABLE_FILE = 'Fichier illisible : aucun coup valide trouvé.';
@@ -252,11 +253,9 @@ export function tryBestMove(): void {
   moved();
 }
 
-/** A move made on the analysis board (both colours move); null when illegal. */
+/** A move made on the analysis board (both colours move), then its sound; null when illegal. */
 export function playBoardMove(uci: string): GameNode | null {
-  const node = analysisTree().playUci(uci);
-  if (node) moved();
-  return node;
+  return playAnalysisMove(analysisTree(), uci, moved);
 }
 
 /**
