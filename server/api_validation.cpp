@@ -2,6 +2,7 @@
 
 #include "bots/playstyles.h"
 #include "chess/rules.h"
+#include "chess/utf8.h"
 #include "json/records_json.h"
 #include "native/uci_engine.h"
 
@@ -30,7 +31,7 @@ Result<Json, ApiError> parseObject(std::string_view body) {
 
 // The position must be one the core reads and the engine may be shown.
 std::optional<ApiError> checkFen(const std::string& fen) {
-  if (countCharacters(fen) < kMinFenChars) return badRequest("FEN invalide : " + shownFen(fen));
+  if (chess::countCodePoints(fen) < kMinFenChars) return badRequest("FEN invalide : " + shownFen(fen));
   auto position = chess::positionFromFen(fen);
   if (!position) return badRequest(fen.size() > 100 ? "FEN invalide : " + shownFen(fen) : position.error());
   if (!native::isAcceptableFen(fen)) return badRequest("FEN invalide : " + shownFen(fen));
@@ -44,13 +45,6 @@ std::optional<ApiError> checkRange(const char* field, int value, int low, int hi
 }
 
 }  // namespace
-
-std::size_t countCharacters(std::string_view utf8) {
-  std::size_t count = 0;
-  for (char c : utf8)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
 
 Result<analysis::AnalysisRequest, ApiError> readAnalysisRequest(std::string_view body) {
   auto json = parseObject(body);
@@ -83,7 +77,7 @@ Result<std::string, ApiError> readGameReviewRequest(std::string_view body) {
   auto pgn = json->find("pgn");
   if (pgn == json->end() || !pgn->is_string()) return fail(badRequest("champ invalide : pgn"));
   std::string text = pgn->get<std::string>();
-  const std::size_t length = countCharacters(text);
+  const std::size_t length = chess::countCodePoints(text);
   if (length < kMinPgnChars || length > kMaxPgnChars)
     return fail(badRequest("champ invalide : pgn (" + std::to_string(kMinPgnChars) + " à " +
                            std::to_string(kMaxPgnChars) + " caractères)"));

@@ -25,9 +25,6 @@ inline constexpr std::size_t kMinFenChars = 10;
 inline constexpr std::size_t kMinPgnChars = 2;
 inline constexpr std::size_t kMaxPgnChars = 50000;
 
-// Characters as a person counts them (code points of the UTF-8 text).
-std::size_t countCharacters(std::string_view utf8);
-
 Result<analysis::AnalysisRequest, ApiError> readAnalysisRequest(std::string_view body);
 Result<bots::BotMoveRequest, ApiError> readBotMoveRequest(std::string_view body);
 // The PGN text of a review request.

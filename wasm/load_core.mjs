@@ -9,3 +9,13 @@ export async function loadCore() {
   const { default: createPawnforgeCore } = await import(`${webDir}pawnforge_core.mjs`);
   return createPawnforgeCore({ wasmBinary: readFileSync(`${webDir}pawnforge_core.wasm`) });
 }
+
+/** Runs `body` with a tree of `core` (on `fen`, or the initial position), deleted afterwards. */
+export function withTree(core, fen, body) {
+  const tree = fen === undefined ? new core.GameTree() : core.GameTree.create(fen);
+  try {
+    body(tree);
+  } finally {
+    tree.delete();
+  }
+}

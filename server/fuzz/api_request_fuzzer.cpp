@@ -11,6 +11,7 @@
 
 #include "bots/playstyles.h"
 #include "chess/rules.h"
+#include "chess/utf8.h"
 #include "fuzz_support.h"
 #include "json/records_json.h"
 #include "server/api_validation.h"
@@ -43,7 +44,7 @@ void checkRefusal(const server::ApiError& error) {
 }
 
 void checkFen(const std::string& fen) {
-  if (server::countCharacters(fen) < server::kMinFenChars || !chess::tryPositionFromFen(fen) || fen.size() > 100)
+  if (chess::countCodePoints(fen) < server::kMinFenChars || !chess::tryPositionFromFen(fen) || fen.size() > 100)
     failRoundTrip("accepted fen", fen);
 }
 
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: {
       auto pgn = server::readGameReviewRequest(body);
       if (!pgn) return checkRefusal(pgn.error()), 0;
-      const auto length = server::countCharacters(*pgn);
+      const auto length = chess::countCodePoints(*pgn);
       if (length < server::kMinPgnChars || length > server::kMaxPgnChars) failRoundTrip("pgn length", body);
       break;
     }

@@ -1,18 +1,11 @@
 // The GameTree class through the real module: one owner, deleted after each test.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadCore } from '../load_core.mjs';
+import { loadCore, withTree as withCoreTree } from '../load_core.mjs';
 
 const core = await loadCore();
 
-function withTree(fen, body) {
-  const tree = fen === undefined ? new core.GameTree() : core.GameTree.create(fen);
-  try {
-    body(tree);
-  } finally {
-    tree.delete();
-  }
-}
+const withTree = (fen, body) => withCoreTree(core, fen, body);
 
 test('a new tree holds the root only', () => {
   withTree(undefined, (tree) => {

@@ -2,18 +2,11 @@
 // the tree object is changed in place, and malformed states are refused with a message.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadCore } from '../load_core.mjs';
+import { loadCore, withTree as withCoreTree } from '../load_core.mjs';
 
 const core = await loadCore();
 
-function withTree(fen, body) {
-  const tree = fen === undefined ? new core.GameTree() : core.GameTree.create(fen);
-  try {
-    body(tree);
-  } finally {
-    tree.delete();
-  }
-}
+const withTree = (fen, body) => withCoreTree(core, fen, body);
 
 test('a timed game: moves, increment, flag and the state read back unchanged', () => {
   withTree(undefined, (tree) => {
