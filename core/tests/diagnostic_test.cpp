@@ -514,6 +514,9 @@ TEST(Scan, FiguresOfKnownGames) {
       "Sur tes 4 dernières parties analysées, tu marques 37,5 % des points (1 victoire, 1 nulle, 2 défaites)"));
   EXPECT_NE(report.coachSynthesis->find("Tu as commis 3 gaffes, soit 0,8 par partie, dont 1 jouée trop vite et 1 en Zeitnot."),
             std::string::npos);
+  EXPECT_NE(report.coachSynthesis->find("Ton ouverture la plus rentable : " + italian->eco + " " + italian->name +
+                                        ", avec 75 % de réussite sur 2 parties."),
+            std::string::npos);
 
   const Json json = Json::parse(scanReportJson(report));
   ASSERT_TRUE(records::scanReportFromJson(json)) << records::scanReportFromJson(json).error();
