@@ -573,6 +573,10 @@ TEST(Scan, PhaseBoundariesAndTheWeakestPhaseFirst) {
             "Milieu de jeu : entraîne-toi au calcul et aux plans typiques de tes ouvertures. Ta précision n'y est "
             "que de 60 % (1 gaffe).");
   EXPECT_TRUE(report.trainingPriorities[2].starts_with("Rejoue tes erreurs critiques"));
+  EXPECT_NE(report.coachSynthesis->find(
+                " Ta phase la plus solide est l'ouverture (90 %), la plus fragile le milieu de jeu (60 %, 1 gaffe)."),
+            std::string::npos)
+      << *report.coachSynthesis;
 }
 
 TEST(Scan, NothingToAnalyse) {
