@@ -30,6 +30,15 @@ std::string_view lastSegment(std::string_view url) {
   return slash == std::string_view::npos ? url : url.substr(slash + 1);
 }
 
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 // Only web addresses may become a picture's source on the page.
 bool isWebAddress(std::string_view url) { return url.starts_with("https://") || url.starts_with("http://"); }
 
@@ -88,6 +97,12 @@ Result<ChessComPlayer, std::string> readChessComPlayer(std::string_view json, st
   ChessComPlayer out;
   auto username = text(player, "username");
   out.username = username && !username->empty() ? *username : std::string(askedName);
+  // The API writes "username" in lower case; the member page's address keeps the player's own
+  // capitals ("…/member/Hikaru"), which is how the page should show the name.
+  if (auto page = text(player, "url")) {
+    const std::string_view spelled = lastSegment(*page);
+    if (sameNameIgnoringCase(spelled, out.username)) out.username = std::string(spelled);
+  }
   if (auto avatar = text(player, "avatar"); avatar && isWebAddress(*avatar)) out.avatar = *avatar;
   if (auto title = text(player, "title"); title && !title->empty()) out.title = *title;
   if (auto country = text(player, "country")) {

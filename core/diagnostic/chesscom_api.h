@@ -15,7 +15,7 @@ namespace pawnforge::diagnostic {
 
 // GET {base}/pub/player/{name}
 struct ChessComPlayer {
-  std::string username;  // the member "username", else the name asked
+  std::string username;  // the member "username" (capitals from the member page address), else the name asked
   std::optional<std::string> avatar, title, country;  // country: the code ending the "country" URL ("FR")
 };
 

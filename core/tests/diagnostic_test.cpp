@@ -143,7 +143,7 @@ TEST(ChessComApi, PlayerAnswer) {
           "is_streamer":true,"verified":false,"league":"Legend"})",
       "Hikaru");
   ASSERT_TRUE(player);
-  EXPECT_EQ(player->username, "hikaru");
+  EXPECT_EQ(player->username, "Hikaru");  // the capitals of the member page's address
   EXPECT_EQ(player->avatar, "https://images.chesscomfiles.com/uploads/v1/user/1.jpg");
   EXPECT_EQ(player->title, "GM");
   EXPECT_EQ(player->country, "US");
