@@ -71,7 +71,9 @@ std::set<std::string> throttled(const std::filesystem::path& root) {
 }
 
 std::string httpDate(std::filesystem::file_time_type time) {
-  const auto system = std::chrono::clock_cast<std::chrono::system_clock>(time);
+  // The file clock's epoch differs from the system clock's: carry the offset across.
+  const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+      time - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
   const std::time_t t = std::chrono::system_clock::to_time_t(system);
   std::tm tm{};
   gmtime_r(&t, &tm);
