@@ -36,12 +36,14 @@ struct ScanGamePlan {
   std::vector<std::optional<double>> clockSeconds;
   int incrementSeconds = 0;                  // from the time control ("180+2")
   std::optional<double> startClockSeconds;   // each side's clock before its first move ("180+2" → 180)
+  std::optional<chess::OpeningName> pgnOpening;  // from the PGN's ECO and ECOUrl tags
 };
 
 struct ScanPlan {
   std::string username;               // as requested
   std::vector<ScanGamePlan> games;    // the player's newest maxGames games that are standard chess
   int skippedVariants = 0;            // among those newest games, the ones of other variants
+  int unreadableGames = 0;            // standard games whose PGN names an illegal start position
 };
 
 // The player's newest `request.maxGames` games (names compared case-insensitively); games of
