@@ -17,6 +17,10 @@ const std::string* PgnGame::tag(std::string_view name) const {
   return nullptr;
 }
 
+std::string_view PgnGame::commentAfter(std::size_t index) const {
+  return index < comments.size() ? std::string_view(comments[index]) : std::string_view();
+}
+
 namespace {
 
 enum CharClass : std::uint8_t { kSymbol = 0, kSpace, kDelimiter };
@@ -101,7 +105,7 @@ class PgnReader {
         skipPast('\n');
         return;
       case '{':
-        skipPast('}');
+        readComment();
         return;
       case '(':
         startMovetext();
@@ -142,6 +146,23 @@ class PgnReader {
     const void* found = std::memchr(text_.data() + pos_, terminator, text_.size() - pos_);
     pos_ = found == nullptr ? text_.size()
                             : static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) + 1;
+  }
+
+  // {text}: kept when it follows a main-line move, skipped elsewhere (before the first move, in
+  // variations, in the tag section). Unterminated, it runs to the end of the text.
+  void readComment() {
+    const std::size_t start = pos_ + 1;
+    skipPast('}');
+    if (depth_ > 0 || game_.moves.empty()) return;
+    const std::size_t end = pos_ > start && text_[pos_ - 1] == '}' ? pos_ - 1 : text_.size();
+    std::string_view body = text_.substr(start, end - start);
+    while (!body.empty() && isSpace(body.front())) body.remove_prefix(1);
+    while (!body.empty() && isSpace(body.back())) body.remove_suffix(1);
+    if (body.empty()) return;
+    game_.comments.resize(game_.moves.size());
+    std::string& comment = game_.comments.back();
+    if (!comment.empty()) comment.push_back(' ');
+    comment += isAscii(body) ? std::string(body) : toValidUtf8(body);
   }
 
   void skipBlanksOnLine() {
@@ -235,6 +256,7 @@ class PgnReader {
   }
 
   void finishGame() {
+    if (!game_.comments.empty()) game_.comments.resize(game_.moves.size());
     if (started_ && !onGame_(std::move(game_))) stopped_ = true;
     game_ = PgnGame{};
     started_ = false;

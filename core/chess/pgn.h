@@ -15,7 +15,12 @@ struct PgnGame {
   // Main line SAN as written, except: castling normalised to O-O / O-O-O and move suffix
   // annotations (!, ?, !!, !?, ?!, ??) removed; check marks are kept.
   std::vector<std::string> moves;
+  // The main line's brace comments: comments[i] follows moves[i] (several joined by a space).
+  // Empty when the game has none; otherwise as long as `moves`, "" after a move without comment.
+  std::vector<std::string> comments;
   const std::string* tag(std::string_view name) const;
+  // The comment after moves[index], "" when there is none.
+  std::string_view commentAfter(std::size_t index) const;
 };
 
 // Reads every game. `maxGames` bounds the work (0 = no bound): the reader stops after that many.

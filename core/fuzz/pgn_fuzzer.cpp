@@ -6,6 +6,7 @@
 
 #include "chess/game_tree.h"
 #include "chess/pgn.h"
+#include "chess/utf8.h"
 #include "fuzz_support.h"
 
 using namespace pawnforge::chess;
@@ -23,7 +24,15 @@ std::vector<std::string> mainLineUci(const GameTree& tree) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = pawnforge::fuzz::asText(data, size);
-  readPgnGames(text);
+  for (const PgnGame& game : readPgnGames(text)) {
+    // Comments line up with the moves they follow, and are safe to hand on.
+    if (!game.comments.empty() && game.comments.size() != game.moves.size()) {
+      failRoundTrip("comments not aligned with moves", text);
+    }
+    for (const auto& comment : game.comments) {
+      if (toValidUtf8(comment) != comment) failRoundTrip("comment not valid UTF-8", comment);
+    }
+  }
 
   auto tree = GameTree::create();
   auto loaded = tree->loadPgnMoves(text);

@@ -136,6 +136,25 @@ TEST(PgnReader, OutputIsValidUtf8) {
   EXPECT_EQ(games[0].moves, (Moves{"e4\xEF\xBF\xBD", "e5\xEF\xBF\xBD"}));
 }
 
+TEST(PgnReader, KeepsMainLineCommentsAfterTheirMoves) {
+  const auto games = readPgnGames(
+      "[Event \"clocks\"]\n{before any move} 1. e4 {[%clk 0:02:59.9]} 1... e5 { [%clk 0:02:58] } "
+      "2. Nf3 (2. Nc3 {in a variation}) {first} {second} 2... Nc6 3. Bb5 $1 {after a glyph} *\n"
+      "1. d4 d5 *");
+  ASSERT_EQ(games.size(), 2u);
+  const std::vector<std::string> expected{"[%clk 0:02:59.9]", "[%clk 0:02:58]", "first second", "", "after a glyph"};
+  EXPECT_EQ(games[0].comments, expected);
+  EXPECT_EQ(games[0].commentAfter(2), "first second");
+  EXPECT_EQ(games[0].commentAfter(3), "");
+  EXPECT_EQ(games[0].commentAfter(99), "");
+  // A game without comments costs nothing for them.
+  EXPECT_TRUE(games[1].comments.empty());
+  // A comment after the last move is padded to the moves' length; an unterminated one runs to the end.
+  const auto open = readPgnGames("1. e4 e5 2. Nf3 {unterminated");
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].comments, (std::vector<std::string>{"", "", "unterminated"}));
+}
+
 // Hostile input: each must finish (the reader is one linear pass) and keep what it can.
 TEST(PgnReaderHostile, HundredThousandNestedVariations) {
   std::string text = "[Event \"deep\"]\n1. e4 ";
@@ -184,6 +203,8 @@ TEST(PgnReaderHostile, BinaryJunkNeverCrashes) {
   for (const auto& game : games) {
     for (const auto& move : game.moves) EXPECT_EQ(toValidUtf8(move), move);
     for (const auto& [name, value] : game.tags) EXPECT_EQ(toValidUtf8(value), value);
+    for (const auto& comment : game.comments) EXPECT_EQ(toValidUtf8(comment), comment);
+    EXPECT_TRUE(game.comments.empty() || game.comments.size() == game.moves.size());
   }
 }
 
