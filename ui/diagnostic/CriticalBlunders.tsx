@@ -2,13 +2,14 @@
 import { Crosshair, Target } from 'lucide-preact';
 import { core } from '../core/core';
 import type { CriticalBlunder } from '../core/types';
+import { figure } from './report_figures';
 
 function BlunderCard({ blunder, onPractise }: { blunder: CriticalBlunder; onPractise: (blunder: CriticalBlunder) => void }) {
   return (
     <li class="dc-blunder" data-blunder>
       <p class="dc-blunder-game">{blunder.gameLabel}</p>
       <p class="dc-blunder-move">
-        Coup {blunder.moveNumber} : {blunder.playedSan}?? (-{blunder.evalDropPawns} pions)
+        Coup {blunder.moveNumber} : {blunder.playedSan}?? (-{figure(blunder.evalDropPawns)} pions)
       </p>
       <p class="dc-blunder-best">
         Meilleur coup Stockfish : <strong>{core().describeMove(blunder.fenBefore, blunder.bestUci)}</strong>

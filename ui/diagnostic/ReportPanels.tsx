@@ -1,7 +1,7 @@
 // The report's three side-by-side panels: accuracy by phase, openings, time management.
 import { BarChart3, BookOpen, Timer } from 'lucide-preact';
 import type { OpeningFigures, ScanReport } from '../core/types';
-import { PHASES, accuracyTone, barWidth } from './report_figures';
+import { PHASES, accuracyTone, barWidth, figure } from './report_figures';
 
 function PhasePanel({ accuracy, blunders }: { accuracy: ScanReport['phaseAccuracy']; blunders: ScanReport['phaseBlunders'] }) {
   return (
@@ -15,7 +15,7 @@ function PhasePanel({ accuracy, blunders }: { accuracy: ScanReport['phaseAccurac
           <div class="dc-phase-text">
             <span>{label}</span>
             <span>
-              <strong>{accuracy[key]}% </strong>
+              <strong>{figure(accuracy[key])}% </strong>
               <span class="dim">({blunders[key]} gaffes)</span>
             </span>
           </div>
@@ -37,7 +37,7 @@ function OpeningRows({ openings, kind }: { openings: OpeningFigures[]; kind: 'be
           <span class="dc-opening-name">
             {opening.eco} {opening.name} ({opening.games}p)
           </span>
-          <strong>{opening.winRatePct}%</strong>
+          <strong>{figure(opening.winRatePct)}%</strong>
         </li>
       ))}
     </ul>

@@ -4,6 +4,7 @@ import { ClipboardList } from 'lucide-preact';
 import type { CriticalBlunder, ScanReport } from '../core/types';
 import { CriticalBlunders } from './CriticalBlunders';
 import { ReportPanels } from './ReportPanels';
+import { figure } from './report_figures';
 
 function ReportHeading({ report }: { report: ScanReport }) {
   return (
@@ -13,7 +14,7 @@ function ReportHeading({ report }: { report: ScanReport }) {
         Bilan & Plan d'Entraînement
         <span class="dc-report-figures">
           {' ('}
-          {report.gamesAnalyzed} parties analysées • {report.overallWinRatePct}% de réussite • Précision moyenne {report.overallAccuracy}%)
+          {report.gamesAnalyzed} parties analysées • {figure(report.overallWinRatePct)}% de réussite • Précision moyenne {figure(report.overallAccuracy)}%)
         </span>
       </span>
     </h2>

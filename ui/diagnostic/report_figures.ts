@@ -40,6 +40,13 @@ export function failureText(error: unknown, fallback: string): string {
   return fallback;
 }
 
+const FRENCH_FIGURE = new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 1 });
+
+/** A percentage or a number of pawns as a French reader writes it: 55,6. */
+export function figure(value: number): string {
+  return FRENCH_FIGURE.format(value);
+}
+
 /** A width in percent for a bar, kept inside the track. */
 export function barWidth(percent: number): string {
   return `${Math.min(100, Math.max(0, percent))}%`;

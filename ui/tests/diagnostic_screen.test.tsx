@@ -195,7 +195,7 @@ describe('the scan', () => {
     await loadProfile(root);
     await click(root, 'Lancer le Diagnostic');
     expect(text(root, '[data-report-heading]')).toBe(
-      "Bilan & Plan d'Entraînement (10 parties analysées • 55% de réussite • Précision moyenne 78.4%)",
+      "Bilan & Plan d'Entraînement (10 parties analysées • 55% de réussite • Précision moyenne 78,4%)",
     );
     expect(text(root, '[data-synthesis]')).toBe('Synthèse du Coach : Tu joues bien les ouvertures.');
     expect([...root.querySelectorAll('[data-priority]')].map((p) => p.textContent)).toEqual([
@@ -203,19 +203,19 @@ describe('the scan', () => {
     ]);
     const phases = [...root.querySelectorAll('[data-phase]')];
     expect(phases.map((p) => p.querySelector('.dc-phase-text')!.textContent)).toEqual([
-      'Ouverture (coups 1–10)80% (0 gaffes)', 'Milieu de jeu (coups 11–26)68% (2 gaffes)', 'Finales (coup 27+)67.9% (5 gaffes)',
+      'Ouverture (coups 1–10)80% (0 gaffes)', 'Milieu de jeu (coups 11–26)68% (2 gaffes)', 'Finales (coup 27+)67,9% (5 gaffes)',
     ]);
     const fills = phases.map((p) => p.querySelector<HTMLElement>('.dc-bar-fill')!);
     expect(fills.map((f) => f.getAttribute('data-tone'))).toEqual(['good', 'fair', 'poor']);
     expect(fills.map((f) => f.style.width)).toEqual(['80%', '68%', '67.9%']);
     expect(text(root, '[data-panel=openings]')).toBe(
-      'Ouvertures Rentables vs FragilesPoints forts :C50 Partie italienne (4p)75%À retravailler :B01 Défense scandinave (3p)16.7%',
+      'Ouvertures Rentables vs FragilesPoints forts :C50 Partie italienne (4p)75%À retravailler :B01 Défense scandinave (3p)16,7%',
     );
     expect(text(root, '[data-time=impulsive]')).toBe("Gaffes d'impulsivité (< 2,5s)2Coups joués trop vite alors qu'il restait plus d'une minute au chrono.");
     expect(text(root, '[data-time=time-trouble]')).toBe('Gaffes en Zeitnot (< 20s)3Erreurs commises sous pression extrême de la pendule.');
     const card = root.querySelector('[data-blunder]')!;
     expect(text(root, '[data-critical-blunders] h3')).toBe('Entraînement Ciblé : Rejoue tes propres erreurs critiques');
-    expect(card.querySelector('.dc-blunder-move')!.textContent).toBe('Coup 3 : Nxe5?? (-3.2 pions)');
+    expect(card.querySelector('.dc-blunder-move')!.textContent).toBe('Coup 3 : Nxe5?? (-3,2 pions)');
     const best = card.querySelector('.dc-blunder-best strong')!.textContent!;
     expect(best).not.toBe('f1b5');
     expect(best).toMatch(/[Ff]ou/);
@@ -245,7 +245,7 @@ describe('the last report', () => {
 
     const next = mount();
     expect(requests).toHaveLength(2);
-    expect(text(next.root, '[data-report-heading]')).toContain('Précision moyenne 78.4%');
+    expect(text(next.root, '[data-report-heading]')).toContain('Précision moyenne 78,4%');
     await loadProfile(next.root);
     expect(next.root.querySelector('[data-scan-report]')).toBeNull();
     // Loading hides the report; only a new scan replaces the stored one.

@@ -17,6 +17,8 @@ const SHOTS = fileURLToPath(new URL('../../../build/test-output/diagnostic/', im
 const SCAN_KEY = 'pawnforge_last_scan_v1';
 const GAMES_KEY = 'pawnforge_saved_games_v1';
 const PLAYER = 'LunaVerte';
+// The API spells its usernames in lower case.
+const SPELLED = 'lunaverte';
 const UNKNOWN = 'fantome';
 const SCAN_TIMEOUT = 180000;
 
@@ -37,6 +39,9 @@ async function openApp({ settings = {}, stored = {}, width = 1400, height = 900 
   const page = await session.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // Nothing leaves the loopback: the players' pictures on Chess.com's image host are refused
+  // (the screen shows its own avatar then).
+  await page.route((url) => url.hostname !== '127.0.0.1', (route) => route.abort());
   await page.setViewportSize({ width, height });
   await page.goto(`${session.server.url}/`);
   await page.evaluate(
@@ -66,6 +71,8 @@ const stored = (page, key) => page.evaluate((k) => JSON.parse(localStorage.getIt
 
 // The theme's colours of the three tones.
 const TONE_COLOURS = { good: 'rgb(16, 185, 129)', fair: 'rgb(245, 158, 11)', poor: 'rgb(239, 68, 68)' };
+// Figures are written the French way (55,6).
+const fr = (value) => value.toLocaleString('fr-FR', { maximumFractionDigits: 1 });
 const toneOf = (accuracy) => (accuracy >= 80 ? 'good' : accuracy >= 68 ? 'fair' : 'poor');
 
 /** Each phase bar's shown accuracy and its fill's colour and width. */
@@ -95,21 +102,20 @@ describe('the Diagnostic screen', () => {
     await loadPlayer(page, UNKNOWN);
     const error = page.locator('[data-diagnostic-error]');
     await error.waitFor();
-    const unknownText = await error.textContent();
-    assert.ok(unknownText.length > 0 && !/not found|failed/i.test(unknownText), unknownText);
+    assert.equal(await error.textContent(), `Profil Chess.com "${UNKNOWN}" introuvable.`);
     await page.screenshot({ path: `${SHOTS}unknown-1400.png` });
 
     await loadPlayer(page, `  ${PLAYER} `);
     await page.waitForSelector('[data-chesscom-profile]');
     assert.equal(await error.count(), 0);
-    assert.equal(await page.textContent('[data-profile-name]'), PLAYER);
+    assert.equal(await page.textContent('[data-profile-name]'), SPELLED);
     const chips = await page.$$eval('.dc-chip', (nodes) => nodes.map((n) => n.textContent));
     assert.deepEqual(chips.map((c) => c.split(':')[0]), ['Bullet', 'Blitz', 'Rapide']);
     const rows = await page.locator('[data-recent-game]').count();
     assert.ok(rows > 0 && rows <= 12, String(rows));
     assert.equal(
       await page.textContent('[data-recent-games] h2'),
-      `Dernières Parties de ${PLAYER} (Clique pour lancer le Bilan Game Review sans copier-coller)`,
+      `Dernières Parties de ${SPELLED} (Clique pour lancer le Bilan Game Review sans copier-coller)`,
     );
     assert.equal(await page.inputValue('[data-scan-size]'), '25');
     assert.equal(await page.textContent('[data-run-scan]'), 'Lancer le Diagnostic (25 parties)');
@@ -117,17 +123,20 @@ describe('the Diagnostic screen', () => {
 
     await page.selectOption('[data-scan-size]', '10');
     assert.equal(await page.textContent('[data-run-scan]'), 'Lancer le Diagnostic (10 parties)');
+    const asked = page.waitForRequest((request) => request.url().endsWith('/api/chesscom/scan'));
     await page.locator('[data-run-scan]').click();
+    assert.deepEqual((await asked).postDataJSON(), { username: SPELLED, maxGames: 10 });
     assert.equal(await page.textContent('[data-run-scan]'), 'Analyse Stockfish de 10 parties en cours...');
     await page.waitForSelector('[data-scan-report]', { timeout: SCAN_TIMEOUT });
     assert.equal(await error.count(), 0, await error.textContent().catch(() => ''));
 
     scanned = await stored(page, SCAN_KEY);
-    assert.equal(scanned.gamesAnalyzed, 10);
+    // The newest 10 games, less those of other variants (the newest one is a Chess960 game).
+    assert.ok(scanned.gamesAnalyzed > 0 && scanned.gamesAnalyzed <= 10, String(scanned.gamesAnalyzed));
     const heading = await page.textContent('[data-report-heading]');
     assert.equal(
       heading,
-      `Bilan & Plan d'Entraînement (10 parties analysées • ${scanned.overallWinRatePct}% de réussite • Précision moyenne ${scanned.overallAccuracy}%)`,
+      `Bilan & Plan d'Entraînement (${scanned.gamesAnalyzed} parties analysées • ${fr(scanned.overallWinRatePct)}% de réussite • Précision moyenne ${fr(scanned.overallAccuracy)}%)`,
     );
     const priorities = await page.$$eval('[data-priority]', (nodes) => nodes.map((n) => n.textContent));
     assert.equal(priorities.length, 3);
@@ -139,7 +148,7 @@ describe('the Diagnostic screen', () => {
     const phases = [['opening', 'Ouverture (coups 1–10)'], ['middlegame', 'Milieu de jeu (coups 11–26)'], ['endgame', 'Finales (coup 27+)']];
     phases.forEach(([key, label], i) => {
       const accuracy = scanned.phaseAccuracy[key];
-      assert.equal(bars[i].text, `${label}${accuracy}% (${scanned.phaseBlunders[key]} gaffes)`);
+      assert.equal(bars[i].text, `${label}${fr(accuracy)}% (${scanned.phaseBlunders[key]} gaffes)`);
       assert.equal(bars[i].colour, TONE_COLOURS[toneOf(accuracy)], `${key} ${accuracy}`);
       assert.ok(Math.abs(bars[i].share - accuracy / 100) < 0.02, `${key}: ${bars[i].share}`);
     });
@@ -154,7 +163,7 @@ describe('the Diagnostic screen', () => {
     );
     assert.equal(cards.length, scanned.criticalBlunders.length);
     scanned.criticalBlunders.forEach((blunder, i) => {
-      assert.equal(cards[i].move, `Coup ${blunder.moveNumber} : ${blunder.playedSan}?? (-${blunder.evalDropPawns} pions)`);
+      assert.equal(cards[i].move, `Coup ${blunder.moveNumber} : ${blunder.playedSan}?? (-${fr(blunder.evalDropPawns)} pions)`);
       assert.notEqual(cards[i].best, blunder.bestUci);
       assert.ok(cards[i].best.length > 6, cards[i].best);
     });
@@ -213,7 +222,7 @@ describe('the Diagnostic screen', () => {
     const afterLink = (await stored(page, GAMES_KEY)).filter((g) => g.mode === 'chesscom');
     assert.equal(afterLink.length, imported);
     assert.equal(new Set(afterLink.map((g) => g.id)).size, imported);
-    assert.equal((await stored(page, 'pawnforge_settings_v1')).chesscom.username, PLAYER);
+    assert.equal((await stored(page, 'pawnforge_settings_v1')).chesscom.username, SPELLED);
     await page.screenshot({ path: `${SHOTS}linked-1400.png` });
 
     await page.locator('button', { hasText: 'Synchroniser' }).click();
@@ -222,7 +231,7 @@ describe('the Diagnostic screen', () => {
 
     // The Diagnostic starts on the linked name; "Game Review" on a recent game that the library holds.
     await openDiagnostic(page);
-    assert.equal(await page.inputValue('[data-diagnostic-search] input'), PLAYER);
+    assert.equal(await page.inputValue('[data-diagnostic-search] input'), SPELLED);
     await page.locator('[data-load-profile]').click();
     await page.waitForSelector('[data-recent-game]');
     const id = await page.getAttribute('[data-recent-game]', 'data-recent-game');
