@@ -1,7 +1,6 @@
 // The loaded player: picture, title, name, country, the three ratings, and the scan launcher.
-import { useState } from 'preact/hooks';
 import { Activity } from 'lucide-preact';
-import { KnightGlyph } from '../library/AvatarBadge';
+import { ChessComPicture } from '../library/ChessComPicture';
 import type { ChessComProfile } from '../core/types';
 import { SCAN_SIZES } from './report_figures';
 
@@ -10,19 +9,6 @@ const RATINGS = [
   ['Blitz', 'blitz'],
   ['Rapide', 'rapid'],
 ] as const;
-
-/** The player's picture; the application's knight when there is none or it does not load. */
-function PlayerPicture({ src }: { src: string | undefined }) {
-  const [broken, setBroken] = useState(false);
-  if (!src || broken) {
-    return (
-      <span class="dc-picture default" data-default-avatar>
-        <KnightGlyph size={30} />
-      </span>
-    );
-  }
-  return <img class="dc-picture" src={src} alt="" onError={() => setBroken(true)} />;
-}
 
 function RatingChips({ ratings }: { ratings: ChessComProfile['ratings'] }) {
   return (
@@ -73,7 +59,7 @@ export function PlayerCard({ profile, ...launcher }: Props) {
   return (
     <div class="card dc-player" data-chesscom-profile>
       <div class="dc-identity">
-        <PlayerPicture src={profile.avatar} />
+        <ChessComPicture src={profile.avatar} class="dc-picture" glyphSize={30} />
         <div class="dc-who">
           <p class="dc-name">
             {profile.title && <span class="dc-title-badge">{profile.title}</span>}

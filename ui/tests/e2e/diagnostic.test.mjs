@@ -109,6 +109,8 @@ describe('the Diagnostic screen', () => {
     await page.waitForSelector('[data-chesscom-profile]');
     assert.equal(await error.count(), 0);
     assert.equal(await page.textContent('[data-profile-name]'), SPELLED);
+    // The picture on Chess.com's host is out of reach here: the knight stands in, no broken image.
+    await page.locator('[data-chesscom-profile] [data-default-avatar]').waitFor();
     const chips = await page.$$eval('.dc-chip', (nodes) => nodes.map((n) => n.textContent));
     assert.deepEqual(chips.map((c) => c.split(':')[0]), ['Bullet', 'Blitz', 'Rapide']);
     const rows = await page.locator('[data-recent-game]').count();
@@ -223,6 +225,7 @@ describe('the Diagnostic screen', () => {
     assert.equal(afterLink.length, imported);
     assert.equal(new Set(afterLink.map((g) => g.id)).size, imported);
     assert.equal((await stored(page, 'pawnforge_settings_v1')).chesscom.username, SPELLED);
+    await page.locator('.chesscom-linked [data-default-avatar]').waitFor();
     await page.screenshot({ path: `${SHOTS}linked-1400.png` });
 
     await page.locator('button', { hasText: 'Synchroniser' }).click();
