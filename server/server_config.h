@@ -59,7 +59,7 @@ struct ServerConfig {
   // Scans waiting or running at once on the server (one per client address), and the depth of
   // each position's search in a scan.
   std::size_t maxScans = 4;
-  int scanDepth = 6;
+  int scanDepth = 7;
 };
 
 }  // namespace pawnforge::server

@@ -23,7 +23,7 @@ struct ChessComOptions {
   std::string userAgent;                          // product, version and contact
   std::chrono::seconds freshFor{300};             // a cached answer younger than this is used as is
   std::size_t cacheBytes = 64u << 20;
-  std::chrono::seconds maxThrottleWait{8};        // total wait on 429s before giving up
+  std::chrono::seconds maxThrottleWait{3};        // total wait on 429s before giving up
   std::chrono::milliseconds timeout{15000};       // one request, body included
 };
 

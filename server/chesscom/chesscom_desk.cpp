@@ -34,9 +34,9 @@ ApiAnswer jsonText(const std::string& text) { return {200, records::Json::parse(
 Result<ProfileQuery, std::string> readProfileQuery(std::string_view encodedName, std::string_view query) {
   ProfileQuery out;
   const auto decoded = percentDecode(encodedName);
-  if (!decoded || !native::isValidUtf8(*decoded) || native::hasControlCharacter(*decoded))
-    return fail(std::string(kChessComBadName));
+  if (!decoded || !native::isValidUtf8(*decoded)) return fail(std::string(kChessComBadCharacters));
   out.username = std::string(trimmed(*decoded));
+  if (native::hasControlCharacter(out.username)) return fail(std::string(kChessComBadCharacters));
   const std::size_t length = chess::countCodePoints(out.username);
   if (length < 2 || length > 40) return fail(std::string(kChessComBadName));
   while (!query.empty()) {

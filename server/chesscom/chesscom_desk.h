@@ -33,7 +33,7 @@ struct ProfileQuery {
 Result<ProfileQuery, std::string> readProfileQuery(std::string_view encodedName, std::string_view query);
 
 struct ScanSettings {
-  int depth = 6;              // each position's search depth
+  int depth = 7;              // each position's search depth
   std::size_t maxScans = 4;   // scans waiting or running on the server
   std::chrono::seconds retryAfter{10};
 };
