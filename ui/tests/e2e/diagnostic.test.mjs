@@ -11,15 +11,15 @@ import { fileURLToPath } from 'node:url';
 import { loadCore } from '../../../wasm/load_core.mjs';
 import { launchChromium } from './support/browser.mjs';
 import { startAppServer } from './support/app_server.mjs';
-import { startChessComStandIn } from './support/chesscom_standin.mjs';
+import { PLAYERS, startChessComStandIn } from './chesscom_fixtures.mjs';
 
 const SHOTS = fileURLToPath(new URL('../../../build/test-output/diagnostic/', import.meta.url));
 const SCAN_KEY = 'pawnforge_last_scan_v1';
 const GAMES_KEY = 'pawnforge_saved_games_v1';
-const PLAYER = 'LunaVerte';
+const PLAYER = PLAYERS.titled;
 // The API spells its usernames in lower case.
 const SPELLED = 'lunaverte';
-const UNKNOWN = 'fantome';
+const UNKNOWN = PLAYERS.unknown;
 const SCAN_TIMEOUT = 180000;
 
 const session = { standIn: null, server: null, browser: null };
