@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (length < server::kMinPgnChars || length > server::kMaxPgnChars) failRoundTrip("pgn length", body);
       break;
     }
-    case 3: {
+    case 4: {
       // A Chess.com profile target: the name before '?', the query after.
       const auto mark = body.find('?');
       auto query = server::readProfileQuery(body.substr(0, mark),
