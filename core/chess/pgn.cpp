@@ -79,8 +79,8 @@ std::optional<std::string> castlingFromToken(std::string_view token) {
 
 class PgnReader {
  public:
-  PgnReader(std::string_view text, const std::function<bool(PgnGame&&)>& onGame)
-      : text_(text), onGame_(onGame) {}
+  PgnReader(std::string_view text, const std::function<bool(PgnGame&&)>& onGame, PgnComments comments)
+      : text_(text), onGame_(onGame), keepComments_(comments == PgnComments::Keep) {}
 
   void run() {
     while (pos_ < text_.size() && !stopped_) step();
@@ -153,7 +153,7 @@ class PgnReader {
   void readComment() {
     const std::size_t start = pos_ + 1;
     skipPast('}');
-    if (depth_ > 0 || game_.moves.empty()) return;
+    if (!keepComments_ || depth_ > 0 || game_.moves.empty()) return;
     const std::size_t end = pos_ > start && text_[pos_ - 1] == '}' ? pos_ - 1 : text_.size();
     std::string_view body = text_.substr(start, end - start);
     while (!body.empty() && isSpace(body.front())) body.remove_prefix(1);
@@ -266,6 +266,7 @@ class PgnReader {
 
   std::string_view text_;
   const std::function<bool(PgnGame&&)>& onGame_;
+  bool keepComments_;
   bool stopped_ = false;
   std::size_t pos_ = 0;
   PgnGame game_;
@@ -292,16 +293,19 @@ std::string normalizeCastlingToken(std::string_view token) {
   return std::string(token);
 }
 
-void visitPgnGames(std::string_view text, const std::function<bool(PgnGame&&)>& onGame) {
-  PgnReader(text, onGame).run();
+void visitPgnGames(std::string_view text, const std::function<bool(PgnGame&&)>& onGame, PgnComments comments) {
+  PgnReader(text, onGame, comments).run();
 }
 
-std::vector<PgnGame> readPgnGames(std::string_view text, std::size_t maxGames) {
+std::vector<PgnGame> readPgnGames(std::string_view text, std::size_t maxGames, PgnComments comments) {
   std::vector<PgnGame> games;
-  visitPgnGames(text, [&](PgnGame&& game) {
-    games.push_back(std::move(game));
-    return maxGames == 0 || games.size() < maxGames;
-  });
+  visitPgnGames(
+      text,
+      [&](PgnGame&& game) {
+        games.push_back(std::move(game));
+        return maxGames == 0 || games.size() < maxGames;
+      },
+      comments);
   return games;
 }
 

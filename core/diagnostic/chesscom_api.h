@@ -39,7 +39,7 @@ Result<ChessComPlayer, std::string> readChessComPlayer(std::string_view json, st
 ChessComRatings readChessComStats(std::string_view json);
 // The "archives" URLs as listed (oldest first); non-text members skipped.
 std::vector<std::string> readArchiveList(std::string_view json);
-// The games in the order listed; a game with no pgn or no end_time is dropped.
+// The games in the order listed; a game with no pgn, no end_time or no identifier is dropped.
 std::vector<ArchivedGame> readMonthlyGames(std::string_view json);
 
 // The path after the API's base of an archive URL ("https://api.chess.com/pub/player/x/games/2026/11"

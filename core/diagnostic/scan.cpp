@@ -78,7 +78,10 @@ std::optional<chess::OpeningName> openingFromTags(const chess::PgnGame& game) {
       const std::size_t dash = slug.find('-');
       const std::string_view word = slug.substr(0, dash);
       if (!word.empty() && isDigit(word.front())) break;  // the moves that follow the name
-      if (!word.empty()) name += (name.empty() ? "" : " ") + std::string(word);
+      if (!word.empty()) {
+        if (!name.empty()) name += ' ';
+        name += word;
+      }
       if (dash == std::string_view::npos) break;
       slug.remove_prefix(dash + 1);
     }
@@ -167,7 +170,7 @@ ScanPlan planScan(std::vector<ArchivedGame> games, const ScanRequest& request) {
       continue;
     }
     ScanGamePlan item;
-    const auto pgnGames = chess::readPgnGames(game.pgn, 1);
+    const auto pgnGames = chess::readPgnGames(game.pgn, 1, chess::PgnComments::Keep);
     const TimeControl control = readTimeControl(game.timeControl);
     item.incrementSeconds = control.increment;
     item.startClockSeconds = control.start;

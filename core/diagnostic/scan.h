@@ -66,6 +66,7 @@ struct OpeningFigures {
   double winRatePct = 0;
 };
 
+// A blunder to practise; the drop is measured between evaluations capped at ±10 pawns.
 struct CriticalBlunder {
   std::string gameLabel;   // "Contre {opponent} ({time class})"
   std::string gameId;
@@ -89,6 +90,9 @@ struct ScanReport {
   PhaseCounts phaseBlunders;
   PhaseCounts phaseMoves;        // the player's moves per phase
   std::vector<OpeningFigures> bestOpenings, weakestOpenings;
+  // Time spent on a move = the side's previous clock (its starting time before its first move)
+  // − its clock after the move + the increment. Impulsive: under 2.5 s spent with more than 60 s
+  // on the clock before the move. Time trouble: under 20 s on the clock before the move.
   int impulsiveBlunders = 0;
   int timeTroubleBlunders = 0;
   int wins = 0, draws = 0, losses = 0;
@@ -96,8 +100,10 @@ struct ScanReport {
   std::vector<CriticalBlunder> criticalBlunders;
 };
 
-// `reviews[i]` is the review (assembleReview) of `plan.games[i]`. Only the player's moves count.
-// The coach texts are the figures-only ones (writeCoachTextsFromFigures).
+// `reviews[i]` is the review (assembleReview) of `plan.games[i]`. Only the player's moves count;
+// phases go by full-move number (1–10, 11–26, 27+); openings by the review's identification, else
+// the PGN's tags, shown when played at least twice (strong from 50 %, fragile below, 3 at most
+// each); the 5 biggest drops are the critical blunders. The coach texts are the figures-only ones.
 ScanReport finishScan(const ScanPlan& plan, const std::vector<analysis::GameReview>& reviews);
 
 // The synthesis and the three training priorities from the figures alone (French, "tu").

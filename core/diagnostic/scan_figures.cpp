@@ -1,6 +1,8 @@
 // The report's figures from the reviews of the scanned games, counting the player's moves only.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "analysis/classification.h"
@@ -17,6 +19,13 @@ constexpr int kEvalCapCp = 1000;
 constexpr double kImpulsiveSpentSeconds = 2.5;
 constexpr double kImpulsiveMinLeftSeconds = 60;
 constexpr double kTimeTroubleSeconds = 20;
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+// The clock after ply `i`, or kUnknown.
+double clockAt(const std::vector<std::optional<double>>& clocks, std::size_t i) {
+  return i < clocks.size() && clocks[i] ? *clocks[i] : kUnknown;
+}
 
 enum Phase { kOpening, kMiddlegame, kEndgame };
 
@@ -157,15 +166,13 @@ ScanReport finishScan(const ScanPlan& plan, const std::vector<analysis::GameRevi
       ++phaseCount(report.phaseBlunders, phase);
 
       // Time spent = the side's previous clock − this clock + the increment.
-      const auto& clocks = game.clockSeconds;
-      const std::optional<double> after = i < clocks.size() ? clocks[i] : std::nullopt;
-      const std::optional<double> before = i >= 2 ? (i - 2 < clocks.size() ? clocks[i - 2] : std::nullopt)
-                                                  : game.startClockSeconds;
-      if (before && after) {
-        const double spent = *before - *after + game.incrementSeconds;
-        if (spent < kImpulsiveSpentSeconds && *before > kImpulsiveMinLeftSeconds) ++report.impulsiveBlunders;
+      const double after = clockAt(game.clockSeconds, i);
+      const double before = i >= 2 ? clockAt(game.clockSeconds, i - 2) : game.startClockSeconds.value_or(kUnknown);
+      if (!std::isnan(before) && !std::isnan(after)) {
+        const double spent = before - after + game.incrementSeconds;
+        if (spent < kImpulsiveSpentSeconds && before > kImpulsiveMinLeftSeconds) ++report.impulsiveBlunders;
       }
-      if (before && *before < kTimeTroubleSeconds) ++report.timeTroubleBlunders;
+      if (!std::isnan(before) && before < kTimeTroubleSeconds) ++report.timeTroubleBlunders;
 
       // The review keeps the evaluation after each move; before the first one the start counts as level.
       const int cpBefore = i > 0 ? review.plies[i - 1].evalCpWhite : 0;

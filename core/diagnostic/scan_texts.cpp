@@ -63,8 +63,10 @@ std::optional<PhaseView> strongestPhase(const ScanReport& r) {
   return strongest;
 }
 
-std::string openingText(const OpeningFigures& o) {
-  return o.eco + " " + o.name + " (" + number(o.winRatePct) + " % sur " + std::to_string(o.games) + " parties)";
+std::string openingName(const OpeningFigures& o) { return o.eco + " " + o.name; }
+
+std::string openingFigures(const OpeningFigures& o) {
+  return number(o.winRatePct) + " % de réussite sur " + counted(o.games, "partie", "parties");
 }
 
 // One training priority: how pressing it is from the figures (nothing: it does not apply) and its text.
@@ -130,8 +132,9 @@ const std::vector<PriorityRule>& priorityRules() {
          return (50 - o.winRatePct) / 2 + 2 * o.games;
        },
        [](const ScanReport& r) {
-         return "Répertoire : retravaille " + openingText(r.weakestOpenings.front()) +
-                ", en revoyant les idées de la ligne et tes parties perdues.";
+         const OpeningFigures& o = r.weakestOpenings.front();
+         return "Répertoire : retravaille " + openingName(o) + " (" + openingFigures(o) +
+                ") en revoyant les idées de la ligne et tes parties perdues.";
        }},
       {[](const ScanReport& r) -> std::optional<double> {
          if (r.criticalBlunders.empty()) return std::nullopt;
@@ -183,8 +186,14 @@ std::string synthesisFromFigures(const ScanReport& r) {
     }
     text += ".";
   }
-  if (!r.bestOpenings.empty()) text += " Ton ouverture la plus rentable : " + openingText(r.bestOpenings.front()) + ".";
-  if (!r.weakestOpenings.empty()) text += " À retravailler : " + openingText(r.weakestOpenings.front()) + ".";
+  if (!r.bestOpenings.empty()) {
+    const OpeningFigures& o = r.bestOpenings.front();
+    text += " Ton ouverture la plus rentable : " + openingName(o) + ", avec " + openingFigures(o) + ".";
+  }
+  if (!r.weakestOpenings.empty()) {
+    const OpeningFigures& o = r.weakestOpenings.front();
+    text += " À retravailler : " + openingName(o) + ", avec " + openingFigures(o) + ".";
+  }
   return text;
 }
 
@@ -249,8 +258,8 @@ coach::CoachPrompt scanSynthesisPrompt(const ScanReport& r) {
     prompt.user += text;
   };
   line("Diagnostic de " + r.username + " sur Chess.com :");
-  line("- Parties analysées : " + std::to_string(r.gamesAnalyzed) + " (" + std::to_string(r.wins) + " victoires, " +
-       std::to_string(r.draws) + " nulles, " + std::to_string(r.losses) + " défaites)");
+  line("- Parties analysées : " + std::to_string(r.gamesAnalyzed) + " (" + counted(r.wins, "victoire", "victoires") +
+       ", " + counted(r.draws, "nulle", "nulles") + ", " + counted(r.losses, "défaite", "défaites") + ")");
   if (r.skippedVariants > 0) line("- Parties de variantes ignorées : " + std::to_string(r.skippedVariants));
   line("- Taux de réussite : " + number(r.overallWinRatePct) + " %");
   line("- Précision moyenne : " + number(r.overallAccuracy) + " %");
@@ -266,8 +275,8 @@ coach::CoachPrompt scanSynthesisPrompt(const ScanReport& r) {
   }
   line("- Gaffes jouées en moins de 2,5 s avec plus d'une minute à la pendule : " + std::to_string(r.impulsiveBlunders));
   line("- Gaffes jouées avec moins de 20 s à la pendule : " + std::to_string(r.timeTroubleBlunders));
-  for (const auto& o : r.bestOpenings) line("- Ouverture rentable : " + openingText(o));
-  for (const auto& o : r.weakestOpenings) line("- Ouverture fragile : " + openingText(o));
+  for (const auto& o : r.bestOpenings) line("- Ouverture rentable : " + openingName(o) + ", " + openingFigures(o));
+  for (const auto& o : r.weakestOpenings) line("- Ouverture fragile : " + openingName(o) + ", " + openingFigures(o));
   for (std::size_t i = 0; i < r.trainingPriorities.size(); ++i) {
     line("- Priorité " + std::to_string(i + 1) + " : " + r.trainingPriorities[i]);
   }

@@ -24,7 +24,7 @@ std::vector<std::string> mainLineUci(const GameTree& tree) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = pawnforge::fuzz::asText(data, size);
-  for (const PgnGame& game : readPgnGames(text)) {
+  for (const PgnGame& game : readPgnGames(text, 0, PgnComments::Keep)) {
     // Comments line up with the moves they follow, and are safe to hand on.
     if (!game.comments.empty() && game.comments.size() != game.moves.size()) {
       failRoundTrip("comments not aligned with moves", text);

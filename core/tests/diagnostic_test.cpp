@@ -514,6 +514,9 @@ TEST(Scan, FiguresOfKnownGames) {
       "Sur tes 4 dernières parties analysées, tu marques 37,5 % des points (1 victoire, 1 nulle, 2 défaites)"));
   EXPECT_NE(report.coachSynthesis->find("Tu as commis 3 gaffes, soit 0,8 par partie, dont 1 jouée trop vite et 1 en Zeitnot."),
             std::string::npos);
+  EXPECT_NE(report.coachSynthesis->find("Ton ouverture la plus rentable : " + italian->eco + " " + italian->name +
+                                        ", avec 75 % de réussite sur 2 parties."),
+            std::string::npos);
 
   const Json json = Json::parse(scanReportJson(report));
   ASSERT_TRUE(records::scanReportFromJson(json)) << records::scanReportFromJson(json).error();
@@ -570,6 +573,10 @@ TEST(Scan, PhaseBoundariesAndTheWeakestPhaseFirst) {
             "Milieu de jeu : entraîne-toi au calcul et aux plans typiques de tes ouvertures. Ta précision n'y est "
             "que de 60 % (1 gaffe).");
   EXPECT_TRUE(report.trainingPriorities[2].starts_with("Rejoue tes erreurs critiques"));
+  EXPECT_NE(report.coachSynthesis->find(
+                " Ta phase la plus solide est l'ouverture (90 %), la plus fragile le milieu de jeu (60 %, 1 gaffe)."),
+            std::string::npos)
+      << *report.coachSynthesis;
 }
 
 TEST(Scan, NothingToAnalyse) {

@@ -140,7 +140,8 @@ TEST(PgnReader, KeepsMainLineCommentsAfterTheirMoves) {
   const auto games = readPgnGames(
       "[Event \"clocks\"]\n{before any move} 1. e4 {[%clk 0:02:59.9]} 1... e5 { [%clk 0:02:58] } "
       "2. Nf3 (2. Nc3 {in a variation}) {first} {second} 2... Nc6 3. Bb5 $1 {after a glyph} *\n"
-      "1. d4 d5 *");
+      "1. d4 d5 *",
+      0, PgnComments::Keep);
   ASSERT_EQ(games.size(), 2u);
   const std::vector<std::string> expected{"[%clk 0:02:59.9]", "[%clk 0:02:58]", "first second", "", "after a glyph"};
   EXPECT_EQ(games[0].comments, expected);
@@ -150,9 +151,11 @@ TEST(PgnReader, KeepsMainLineCommentsAfterTheirMoves) {
   // A game without comments costs nothing for them.
   EXPECT_TRUE(games[1].comments.empty());
   // A comment after the last move is padded to the moves' length; an unterminated one runs to the end.
-  const auto open = readPgnGames("1. e4 e5 2. Nf3 {unterminated");
+  const auto open = readPgnGames("1. e4 e5 2. Nf3 {unterminated", 0, PgnComments::Keep);
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0].comments, (std::vector<std::string>{"", "", "unterminated"}));
+  // Readers that do not ask for them get none.
+  EXPECT_TRUE(readPgnGames("1. e4 {[%clk 0:03:00]} *")[0].comments.empty());
 }
 
 // Hostile input: each must finish (the reader is one linear pass) and keep what it can.
@@ -173,9 +176,10 @@ TEST(PgnReaderHostile, HundredThousandNestedVariations) {
 
 TEST(PgnReaderHostile, FiftyMegabyteComment) {
   const std::string comment(50u << 20, 'x');
-  const auto games = readPgnGames("1. e4 {" + comment + "} e5 *");
+  const auto games = readPgnGames("1. e4 {" + comment + "} e5 *", 0, PgnComments::Keep);
   ASSERT_EQ(games.size(), 1u);
   EXPECT_EQ(games[0].moves, (Moves{"e4", "e5"}));
+  EXPECT_EQ(games[0].commentAfter(0).size(), comment.size());
 
   const auto unterminated = readPgnGames("1. e4 {" + comment);
   ASSERT_EQ(unterminated.size(), 1u);
@@ -199,7 +203,7 @@ TEST(PgnReaderHostile, TwentyThousandPlyGame) {
 TEST(PgnReaderHostile, BinaryJunkNeverCrashes) {
   std::string junk;
   for (int i = 0; i < 1 << 16; ++i) junk.push_back(static_cast<char>((i * 7919) ^ (i >> 3)));
-  const auto games = readPgnGames(junk);
+  const auto games = readPgnGames(junk, 0, PgnComments::Keep);
   for (const auto& game : games) {
     for (const auto& move : game.moves) EXPECT_EQ(toValidUtf8(move), move);
     for (const auto& [name, value] : game.tags) EXPECT_EQ(toValidUtf8(value), value);

@@ -17,20 +17,11 @@
 #include "diagnostic/scan.h"
 #include "server/api_handlers.h"
 #include "server/chesscom/chesscom_client.h"
+#include "server/chesscom/profile_query.h"
 #include "server/coach/model_client.h"
 #include "server/engine_service.h"
 
 namespace pawnforge::server {
-
-struct ProfileQuery {
-  std::string username;  // decoded and trimmed
-  std::size_t limit = 25;
-};
-
-// The name of /api/chesscom/profile/{name} (still percent-encoded) and the query string after
-// '?': the name decoded and trimmed, 2 to 40 characters; `limit` a whole number from 1 to 50,
-// absent = 25. The error is a French message for a 400 answer.
-Result<ProfileQuery, std::string> readProfileQuery(std::string_view encodedName, std::string_view query);
 
 struct ScanSettings {
   int depth = 7;              // each position's search depth

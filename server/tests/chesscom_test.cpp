@@ -315,5 +315,31 @@ TEST_F(ChessComTest, ScansAreBoundedPerClientAndAClientThatLeavesFreesItsPlace) 
   EXPECT_EQ(next.status, 200) << next.body;
 }
 
+TEST_F(ChessComTest, AScanWhoseClientLeftWhileItWaitedFreesItsPlace) {
+  ChessComServer server(*upstream, {"--engines", "1"});
+  // Another client holds the only engine with a long search.
+  std::thread busy([&] {
+    postJson(server.port(), "/api/engine/analyze", Json{{"fen", kMiddlegame}, {"depth", 22}, {"multipv", 6}}, {},
+             "127.0.0.2");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    RawConnection waiting(server.port());
+    const std::string body = Json{{"username", "LunaVerte"}, {"maxGames", 5}}.dump();
+    ASSERT_TRUE(waiting.send("POST /api/chesscom/scan HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  busy.join();
+  // The scan that never ran gave its place back: the same client may scan again.
+  HttpAnswer next;
+  for (int i = 0; i < 50; ++i) {
+    next = server.scan({{"username", "LunaVerte"}, {"maxGames", 5}});
+    if (next.status != 429) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(next.status, 200) << next.body;
+}
+
 }  // namespace
 }  // namespace pawnforge::server::testing
