@@ -90,9 +90,10 @@ test-board: $(BOARD_LAB)
 # build/test-output/app/. Games against the bot: screenshots in build/test-output/match/; online
 # rooms (two players, a spectator, a cut network, a server restart): build/test-output/rooms/; the
 # review screen and the analysis board: build/test-output/review/; the coach and the hints:
-# build/test-output/coach/. The desktop window's check of the application is the CTest desktop_app.
+# build/test-output/coach/; the Diagnostic on a Chess.com stand-in: build/test-output/diagnostic/.
+# The desktop window's check of the application is the CTest desktop_app.
 test-e2e: ui
-	@timeout 900 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs ui/tests/e2e/rooms.test.mjs ui/tests/e2e/review.test.mjs ui/tests/e2e/coach.test.mjs
+	@timeout 900 node --test --test-concurrency=1 ui/tests/e2e/web_mirror.test.mjs ui/tests/e2e/app.test.mjs ui/tests/e2e/bot_match.test.mjs ui/tests/e2e/rooms.test.mjs ui/tests/e2e/review.test.mjs ui/tests/e2e/coach.test.mjs ui/tests/e2e/diagnostic.test.mjs
 
 test-fuzz:
 	@scripts/run-fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/review.h"
 #include "chess/result.h"
@@ -15,5 +16,13 @@ namespace pawnforge::native {
 // UciEngine::analyze.
 Result<analysis::GameReview, std::string> reviewGame(EnginePool& pool, std::string_view pgn, std::size_t width = 0,
                                                      const CancelCheck& cancelled = {});
+
+// The analyses (one line at `depth`) of the positions of several games: `games[g][i]` answers
+// `fens[g][i]`. Up to `width` games are analysed side by side (0: one per engine), each game's
+// positions in order on one engine, so its search hash carries from one position to the next.
+// The first failure, in game order, fails the whole.
+Result<std::vector<std::vector<analysis::LineAnalysis>>, std::string> analyseGames(
+    EnginePool& pool, const std::vector<std::vector<std::string>>& fens, int depth, std::size_t width = 0,
+    const CancelCheck& cancelled = {});
 
 }  // namespace pawnforge::native

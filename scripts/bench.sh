@@ -43,6 +43,9 @@ node bench/bot_match_latency.mjs "$stockfish" || failed=1
 node bench/review_latency.mjs "$cli" "$stockfish" || failed=1
 # The desktop window from launch to the home screen drawn, against a bare WebKitGTK window.
 bench/desktop_start.sh || failed=1
+# A Chess.com scan of 25 games through the server against the same searches driven directly, then
+# scans of 10/25/50 games beside the page's promises (stand-in upstream, 2 engines).
+build/native/tests/chesscom-scan-bench || failed=1
 # The coach's own work for one question (facts, pieces, the answer's check) against one depth-12 analysis.
 node bench/coach_facts.mjs "$stockfish" || failed=1
 # Review and bot overheads against raw searches, then the bots' strength table (slow: games).

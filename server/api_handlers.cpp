@@ -25,7 +25,9 @@ double uniform() {
 // A search stopped because the server is stopping (or its client left: that answer goes nowhere).
 constexpr std::chrono::seconds kRetryAfterStop{5};
 
-ApiAnswer errorAnswer(unsigned status, const std::string& message, std::chrono::seconds retryAfter = {}) {
+}  // namespace
+
+ApiAnswer errorAnswer(unsigned status, const std::string& message, std::chrono::seconds retryAfter) {
   return {status, errorBody(message), retryAfter};
 }
 
@@ -35,10 +37,7 @@ ApiAnswer engineErrorAnswer(const std::string& error) {
   return errorAnswer(502, error);
 }
 
-// Queues `job` under the caller's budget; a refusal is answered at once with its Retry-After.
-// Whatever happens in the job, the client gets an answer (a connection waiting on a job has no
-// timer of its own).
-void queue(EngineService& engines, const ApiCaller& caller, unsigned cost, std::size_t width, const JsonReply& reply,
+void queueEngineJob(EngineService& engines, const ApiCaller& caller, unsigned cost, std::size_t width, const JsonReply& reply,
            std::function<void(const native::CancelCheck&)> job) {
   EngineJob work;
   work.client = caller.client;
@@ -66,8 +65,6 @@ void queue(EngineService& engines, const ApiCaller& caller, unsigned cost, std::
   }
 }
 
-}  // namespace
-
 records::Json errorBody(const std::string& message) { return records::Json{{"error", message}}; }
 
 records::Json healthBody(const EngineService& engines) {
@@ -79,7 +76,7 @@ void handleAnalyze(EngineService& engines, const ApiCaller& caller, const std::s
   auto request = readAnalysisRequest(body);
   if (!request) return reply(errorAnswer(request.error().status, request.error().message));
   const unsigned cost = searchCost(request->depth, request->multipv);
-  queue(engines, caller, cost, 1, reply,
+  queueEngineJob(engines, caller, cost, 1, reply,
         [&engines, request = std::move(*request), reply](const native::CancelCheck& cancelled) {
           auto lines = engines.analyze(request.fen, request.depth, request.multipv, cancelled);
           if (!lines) return reply(engineErrorAnswer(lines.error()));
@@ -96,7 +93,7 @@ void handleBotMove(EngineService& engines, const ApiCaller& caller, const std::s
   auto plan = bots::planBotMove(*request, uniform);
   if (!plan) return reply(errorAnswer(422, plan.error()));
   const unsigned cost = searchCost(plan->ask.depth, plan->ask.multipv);
-  queue(engines, caller, cost, 1, reply,
+  queueEngineJob(engines, caller, cost, 1, reply,
         [&engines, request = std::move(*request), plan = std::move(*plan), reply](const native::CancelCheck& cancelled) {
           auto lines = engines.analyze(plan.ask.fen, plan.ask.depth, plan.ask.multipv, cancelled);
           if (!lines) return reply(engineErrorAnswer(lines.error()));
@@ -121,7 +118,7 @@ void handleGameReview(EngineService& engines, const ApiCaller& caller, const std
   }
   const unsigned cost = static_cast<unsigned>(plan->fens.size()) * searchCost(analysis::kReviewDepth, 1);
   const std::size_t width = engines.budget().clientEngines;
-  queue(engines, caller, cost, width, reply,
+  queueEngineJob(engines, caller, cost, width, reply,
         [&engines, pgn = std::move(*pgn), width, reply](const native::CancelCheck& cancelled) {
           auto review = native::reviewGame(engines.pool(), pgn, width, cancelled);
           // The plan was readable, so a failure here is an engine's: once more on fresh engines.

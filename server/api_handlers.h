@@ -28,6 +28,15 @@ struct ApiCaller {
 };
 
 records::Json errorBody(const std::string& message);
+ApiAnswer errorAnswer(unsigned status, const std::string& message, std::chrono::seconds retryAfter = {});
+// An engine pool's failure as the client's answer: a refused position 400, a stop 503, else 502.
+ApiAnswer engineErrorAnswer(const std::string& error);
+
+// Queues `job` under the caller's budget (`cost` work units, `width` engines at once); a refusal
+// is answered at once with its Retry-After. Whatever happens in the job, the client gets an
+// answer (a connection waiting on a job has no timer of its own).
+void queueEngineJob(EngineService& engines, const ApiCaller& caller, unsigned cost, std::size_t width,
+                    const JsonReply& reply, std::function<void(const native::CancelCheck&)> job);
 
 records::Json healthBody(const EngineService& engines);
 

@@ -99,6 +99,9 @@ void EngineService::work() {
       } catch (...) {
         // The job answers its own failures; nothing may take a worker down.
       }
+    } else if (job.dropped) {
+      // Still answered: whoever waits on the job (a scan's place, say) learns it will not run.
+      job.dropped();
     }
     {
       std::lock_guard lock(mutex_);

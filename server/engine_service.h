@@ -46,7 +46,7 @@ struct EngineJob {
   std::function<bool()> clientGone;
   // The work; `cancelled` turns true when the client has gone or the server stops.
   std::function<void(const native::CancelCheck& cancelled)> run;
-  // Answers a job that will never run (the server stops).
+  // Answers a job that will never run (the server stops, or its client left before it started).
   std::function<void()> dropped;
 };
 

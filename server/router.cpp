@@ -5,6 +5,7 @@
 
 #include "server/api_error.h"
 #include "server/api_handlers.h"
+#include "server/chesscom/chesscom_errors.h"
 #include "server/client_address.h"
 #include "server/web_files.h"
 
@@ -22,6 +23,8 @@ struct ApiRoute {
 
 constexpr std::string_view kHealth = "/api/health";
 constexpr std::string_view kCoachExplain = "/api/coach/explain";
+constexpr std::string_view kChessComProfile = "/api/chesscom/profile/";
+constexpr std::string_view kChessComScan = "/api/chesscom/scan";
 constexpr std::array<ApiRoute, 3> kEngineRoutes{{
     {"/api/engine/analyze", http::verb::post, handleAnalyze},
     {"/api/engine/bot-move", http::verb::post, handleBotMove},
@@ -184,16 +187,35 @@ void route(SharedState& state, Request request, const ClientConnection& connecti
     }
     return;
   }
+  auto reply = [finish, version](ApiAnswer answer) {
+    auto response = jsonResponse(answer.status, answer.body, version);
+    if (answer.retryAfter.count() > 0) setRetryAfter(response, answer.retryAfter);
+    finish(std::move(response));
+  };
+  if (path.starts_with(kChessComProfile)) {
+    if (req.method() != http::verb::get && req.method() != http::verb::head) return finish(methodNotAllowed(req, "GET"));
+    const auto query = target.find('?') == std::string_view::npos ? std::string_view{} : target.substr(target.find('?') + 1);
+    auto asked = readProfileQuery(path.substr(kChessComProfile.size()), query);
+    if (!asked) return finish(jsonError(400, asked.error(), version));
+    if (!state.chesscom.profile(std::move(*asked), reply)) {
+      auto response = jsonError(503, kChessComBusy, version);
+      setRetryAfter(response, std::chrono::seconds(5));
+      return finish(std::move(response));
+    }
+    return;
+  }
+  if (path == kChessComScan) {
+    if (req.method() != http::verb::post) return finish(methodNotAllowed(req, "POST"));
+    if (!isJson(req[http::field::content_type])) return finish(jsonError(415, kJsonRequired, version));
+    auto scan = diagnostic::readScanRequest(req.body());
+    if (!scan) return finish(jsonError(400, scan.error(), version));
+    return state.chesscom.scan(state.engines, ApiCaller{client, connection.gone}, std::move(*scan), reply);
+  }
   for (const auto& api : kEngineRoutes) {
     if (path != api.path) continue;
     if (req.method() != api.method) return finish(methodNotAllowed(req, "POST"));
     // A cross-site form or text/plain POST needs no preflight; JSON does, which CORS then judges.
     if (!isJson(req[http::field::content_type])) return finish(jsonError(415, kJsonRequired, version));
-    auto reply = [finish, version](ApiAnswer answer) {
-      auto response = jsonResponse(answer.status, answer.body, version);
-      if (answer.retryAfter.count() > 0) setRetryAfter(response, answer.retryAfter);
-      finish(std::move(response));
-    };
     return api.engineHandler(state.engines, ApiCaller{client, connection.gone}, req.body(), std::move(reply));
   }
   return finish(jsonError(404, kNotFound, version));

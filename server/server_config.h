@@ -51,6 +51,15 @@ struct ServerConfig {
   rooms::RoomLimits rooms;
   // The coach's language model; without one the coach answers from the verified facts alone.
   std::optional<ModelConfig> coachModel;
+  // Chess.com's published-data API: its base address, the contact named in the User-Agent, how
+  // long an answer is used without asking again.
+  std::string chesscomApi = "https://api.chess.com";
+  std::string chesscomContact = "maintainers@pawnforge.org";
+  std::chrono::seconds chesscomFresh{300};
+  // Scans waiting or running at once on the server (one per client address), and the depth of
+  // each position's search in a scan.
+  std::size_t maxScans = 4;
+  int scanDepth = 7;
 };
 
 }  // namespace pawnforge::server

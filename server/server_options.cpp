@@ -109,6 +109,21 @@ Result<ServerConfig, std::string> parseServerOptions(const std::vector<std::stri
     } else if (name == "--coach-timeout") {
       if (!readNumber(value, 500, 600000, number)) return bad();
       coachTimeout = std::chrono::milliseconds(number);
+    } else if (name == "--chesscom-api") {
+      if (!value.starts_with("http://") && !value.starts_with("https://")) return bad();
+      config.chesscomApi = value;
+    } else if (name == "--chesscom-contact") {
+      if (value.empty() || value.find_first_of("\r\n") != std::string::npos) return bad();
+      config.chesscomContact = value;
+    } else if (name == "--chesscom-cache") {
+      if (!readNumber(value, 0, 24 * 3600, number)) return bad();
+      config.chesscomFresh = std::chrono::seconds(number);
+    } else if (name == "--max-scans") {
+      if (!readNumber(value, 1, 1000, number)) return bad();
+      config.maxScans = number;
+    } else if (name == "--scan-depth") {
+      if (!readNumber(value, 1, 20, number)) return bad();
+      config.scanDepth = static_cast<int>(number);
     } else if (name == "--rooms-store") {
       config.rooms.storePath = value;  // empty: rooms in memory only
     } else if (name == "--room-frame-bytes") {

@@ -21,7 +21,8 @@ inline constexpr const char* kUsage =
     "                         [--max-rooms N] [--room-spectators N] [--room-finished-life SECONDES]\n"
     "                         [--room-idle-life SECONDES] [--coach-url URL] [--coach-model NOM]\n"
     "                         [--coach-api ollama|openai] [--coach-api-key-file FICHIER]\n"
-    "                         [--coach-timeout MS]\n";
+    "                         [--coach-timeout MS] [--chesscom-api URL] [--chesscom-contact TEXTE]\n"
+    "                         [--chesscom-cache SECONDES] [--max-scans N] [--scan-depth N]\n";
 
 // Defaults: the web mirror at <program dir>/../web, the Stockfish next to the program, one
 // engine per processor. Fails with a French message naming the faulty option.

@@ -25,9 +25,18 @@ EngineBudget engineBudget(const ServerConfig& config) {
   return budget;
 }
 
-}  // namespace
+ChessComOptions chessComOptions(const ServerConfig& config) {
+  ChessComOptions options;
+  options.baseUrl = config.chesscomApi;
+  options.userAgent = chessComUserAgent(config.chesscomContact);
+  options.freshFor = config.chesscomFresh;
+  return options;
+}
 
-namespace {
+// Chess.com requests wait on the network: a few threads, a short queue.
+constexpr std::size_t kChessComThreads = 4;
+constexpr std::size_t kChessComWaiting = 32;
+
 // A model answers in seconds; a few at once, and a short queue, keep a busy coach from piling up.
 constexpr std::size_t kCoachThreads = 2;
 constexpr std::size_t kCoachWaiting = 16;
@@ -43,6 +52,8 @@ SharedState::SharedState(ServerConfig config_, std::filesystem::path canonicalWe
       connections(config.maxConnections, config.clientConnections,
                   config.trustedProxy.empty() ? std::string() : addressKey(config.trustedProxy)),
       webFiles(webRoot),
-      coach(config.coachModel, kCoachThreads, kCoachWaiting) {}
+      coach(config.coachModel, kCoachThreads, kCoachWaiting),
+      chesscom(chessComOptions(config), ScanSettings{config.scanDepth, config.maxScans}, config.coachModel,
+               kChessComThreads, kChessComWaiting) {}
 
 }  // namespace pawnforge::server

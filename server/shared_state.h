@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "server/chesscom/chesscom_desk.h"
 #include "server/coach/coach_desk.h"
 #include "server/connection_limits.h"
 #include "server/cors.h"
@@ -34,6 +35,8 @@ struct SharedState {
   std::atomic<bool> stopping{false};
   // The coach's questions, on threads of their own.
   CoachDesk coach;
+  // Chess.com's profiles and the scans, on threads of their own.
+  ChessComDesk chesscom;
   // The rooms at /ws; set once at start, before the first connection.
   std::shared_ptr<rooms::RoomRegistry> rooms;
 };

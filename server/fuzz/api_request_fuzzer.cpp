@@ -1,4 +1,5 @@
-// The server's request path: engine-endpoint bodies and request targets from arbitrary bytes.
+// The server's request path: engine-endpoint bodies, Chess.com profile targets and request targets
+// from arbitrary bytes.
 // The first byte picks the reader. Nothing crashes or throws; an accepted request holds only
 // values the engine may be given; a refusal is a 400 with a message; an accepted file target
 // stays inside the web root.
@@ -15,6 +16,7 @@
 #include "fuzz_support.h"
 #include "json/records_json.h"
 #include "server/api_validation.h"
+#include "server/chesscom/profile_query.h"
 #include "server/static_files.h"
 
 using namespace pawnforge;
@@ -53,7 +55,7 @@ void checkFen(const std::string& fen) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view body = fuzz::asText(data + 1, size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0: {
       auto request = server::readAnalysisRequest(body);
       if (!request) return checkRefusal(request.error()), 0;
@@ -75,6 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!pgn) return checkRefusal(pgn.error()), 0;
       const auto length = chess::countCodePoints(*pgn);
       if (length < server::kMinPgnChars || length > server::kMaxPgnChars) failRoundTrip("pgn length", body);
+      break;
+    }
+    case 4: {
+      // A Chess.com profile target: the name before '?', the query after.
+      const auto mark = body.find('?');
+      auto query = server::readProfileQuery(body.substr(0, mark),
+                                            mark == std::string_view::npos ? std::string_view{} : body.substr(mark + 1));
+      if (!query) return checkRefusal({400, query.error()}), 0;
+      const auto length = chess::countCodePoints(query->username);
+      if (length < 2 || length > 40 || query->limit < 1 || query->limit > server::kMaxProfileGames)
+        failRoundTrip("profile query", body);
+      if (query->username.front() == ' ' || query->username.back() == ' ') failRoundTrip("untrimmed name", body);
       break;
     }
     default: {

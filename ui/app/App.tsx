@@ -15,9 +15,10 @@ import { HomeScreen } from './HomeScreen';
 import { RoomScreen } from './room/RoomScreen';
 import {
   applyLibraryChange, askCoachQuestion, byokApiKey, coach, deleteGame, games, library, libraryNotice, openForReview, orientation,
-  playerName, replaceGames, resumeBotGame, screen, serverUrl, settings, startBotGame, syncChessComGames, updateSettings,
+  openPgnForReview, playerName, practisePosition, replaceGames, resumeBotGame, screen, serverUrl, settings, startBotGame, syncChessComGames, updateSettings,
 } from './shell';
 import { core } from '../core/core';
+import { DiagnosticScreen } from '../diagnostic/DiagnosticScreen';
 import './app.css';
 
 export const DELETE_QUESTION = 'Supprimer cette partie ?';
@@ -105,13 +106,12 @@ function CurrentScreen() {
     }
     case 'chesscom_scanner':
       return (
-        <section class="screen">
-          <header class="screen-head">
-            <h1>Diagnostic</h1>
-            <p class="subtitle">Entre un pseudo Chess.com : ses dernières parties sont passées au crible (précision par phase, ouvertures, erreurs à retravailler).</p>
-          </header>
-          <div class="card empty">Le diagnostic s'affichera ici.</div>
-        </section>
+        <DiagnosticScreen
+          serverUrl={serverUrl.value}
+          initialUsername={settings.value.chesscom?.username ?? ''}
+          onOpenGameReview={openPgnForReview}
+          onPracticeBlunder={practisePosition}
+        />
       );
     case 'bot_match':
       return <BotMatchScreen />;

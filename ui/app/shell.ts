@@ -13,7 +13,10 @@ import { clientHeaders } from '../bridge/service';
 import type { CoachOptions } from '../coach/ask_coach';
 import { CoachConversation } from '../coach/coach_conversation';
 import { analysisTree } from './board_screen/board_state';
-import { connectAnalysis, currentMatchedMove, onDemandAnalysis, openForReview as reviewPgn, review } from './analysis/analysis_session';
+import {
+  connectAnalysis, currentMatchedMove, onDemandAnalysis, openForReview as reviewPgn, practisePosition as practiseOnBoard, review,
+  type PracticePosition,
+} from './analysis/analysis_session';
 import { pollHealth } from './health';
 import { createBotMatch } from './bot_match/bot_match_session';
 import { createRoomClient } from './room/room_session';
@@ -208,6 +211,16 @@ export function startBotGame(side: Side | 'random', fen: string | null = null): 
 /** Opens a saved game on the analysis board and reviews it; its accuracies are written back. */
 export function openForReview(game: SavedGame): void {
   reviewPgn(game.pgn, game);
+}
+
+/** Reviews a game known by its PGN alone; the library entry with exactly that text gets the accuracies. */
+export function openPgnForReview(pgn: string): void {
+  reviewPgn(pgn, games.value.find((game) => game.pgn === pgn) ?? null);
+}
+
+/** A diagnostic's blunder on the analysis board, to find a better move than the one played. */
+export function practisePosition(position: PracticePosition): void {
+  practiseOnBoard(position, settings.value.notation);
 }
 
 export function resumeBotGame(game: SavedGame): void {

@@ -417,12 +417,43 @@ export interface ChessComProfile {
   [field: string]: unknown;
 }
 
+/** A figure for each phase of the game (full moves 1–10, 11–26, 27 on). */
+export interface PhaseFigures {
+  opening: number;
+  middlegame: number;
+  endgame: number;
+}
+
+export interface OpeningFigures {
+  eco: string;
+  name: string;
+  games: number;
+  winRatePct: number;
+}
+
+/** One of the player's worst moves, to practise from the position before it. */
+export interface CriticalBlunder {
+  gameLabel: string;
+  moveNumber: number;
+  playedSan: string;
+  evalDropPawns: number;
+  fenBefore: string;
+  bestUci: string;
+  playerColor: Color;
+}
+
 export interface ScanReport {
   gamesAnalyzed: number;
   overallWinRatePct: number;
   overallAccuracy: number;
   coachSynthesis?: string;
   trainingPriorities: string[];
+  phaseAccuracy: PhaseFigures;
+  phaseBlunders: PhaseFigures;
+  bestOpenings: OpeningFigures[];
+  weakestOpenings: OpeningFigures[];
+  timeManagement: { impulsiveBlunders: number; timeTroubleBlunders: number };
+  criticalBlunders: CriticalBlunder[];
   [field: string]: unknown;
 }
 

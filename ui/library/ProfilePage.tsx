@@ -2,6 +2,7 @@
 import { useState } from 'preact/hooks';
 import { Link, RefreshCw, Unlink } from 'lucide-preact';
 import { AvatarBadge, AvatarGlyph } from './AvatarBadge';
+import { ChessComPicture } from './ChessComPicture';
 import { AVATAR_COLORS, AVATAR_IDS, AVATAR_LABELS, avatarColor, computeStats, ratingsLine, successRate } from './profile';
 import { Switch } from './controls';
 import type { AppSettings, SavedGame } from '../core/types';
@@ -120,7 +121,7 @@ export function ProfilePage({ settings, games, update, onSync }: Props) {
             {account ? (
               <div class="chesscom-linked">
                 <div class="chesscom-head">
-                  {typeof account.avatar === 'string' && account.avatar !== '' && <img class="chesscom-picture" src={account.avatar} alt="" />}
+                  <ChessComPicture src={account.avatar} class="chesscom-picture" glyphSize={22} />
                   <div>
                     <strong>{account.username}</strong>
                     <p class="dim">{ratingsLine(account.ratings)}</p>

@@ -3,8 +3,8 @@
 // asked for, the accuracies written back, navigation, the best-move preview, "Recommencer" and
 // the on-demand analysis the coach uses.
 import { batch, signal, type Signal } from '@preact/signals';
-import { core } from '../../core/core';
-import type { AnalysisResult, Color } from '../../core/types';
+import { core, unwrap } from '../../core/core';
+import type { AnalysisResult, AppSettings, Color, CriticalBlunder } from '../../core/types';
 import { requestAnalysis } from '../../analysis/analyse_position';
 import { requestGameReview } from '../../analysis/game_review';
 import { matchedMove, nextErrorPly } from '../../analysis/review_model';
@@ -179,6 +179,38 @@ export async function openPgnFile(file: Blob): Promise<void> {
 /** "Lancer le bilan de la partie": the board's own moves, as PGN, without a saved game. */
 export function reviewBoardGame(): void {
   openForReview(analysisTree().toPgn());
+}
+
+/** What practising a position needs of a diagnostic's blunder. */
+export type PracticePosition = Pick<CriticalBlunder, 'fenBefore' | 'playerColor' | 'gameLabel' | 'moveNumber' | 'playedSan'>;
+
+/** The instruction shown at the root of a practice position, the move in the chosen notation. */
+export function practicePrompt(position: PracticePosition, notation: AppSettings['notation']): string {
+  const move = notation === 'fr' ? core().toFrenchNotation(position.playedSan) : position.playedSan;
+  return `${position.gameLabel}, coup ${position.moveNumber}. À toi de trouver mieux que ${move}.`;
+}
+
+/**
+ * A blunder to practise: a new tree rooted at the position before it, seen from the player's
+ * side, nothing reviewed. Throws with the core's French text when the position is unusable (the
+ * board is then left as it was).
+ */
+export function practisePosition(position: PracticePosition, notation: AppSettings['notation']): void {
+  const links = shell();
+  const tree = unwrap(core().GameTree.create(position.fenBefore));
+  batch(() => {
+    replaceAnalysisTree(tree);
+    shownEvaluation.value = core().neutralEvaluation();
+    links.orientation.value = position.playerColor;
+    review.value = null;
+    reviewError.value = null;
+    reviewLoading.value = false;
+    reviewProgress.value = null;
+    previewing.value = false;
+    practiceText.value = practicePrompt(position, notation);
+    links.screen.value = 'analysis';
+  });
+  links.clearConversation?.();
 }
 
 /** "Recommencer": a fresh board at the start position, nothing reviewed. */

@@ -4,6 +4,6 @@ import { ROOT, startPawnforgeServer } from './pawnforge_server.mjs';
 
 export const WEB_DIR = `${ROOT}build/web`;
 
-export function startAppServer() {
-  return startPawnforgeServer(WEB_DIR, [`${WEB_DIR}/index.html`, `${WEB_DIR}/pawnforge_core.mjs`], 'make native wasm ui');
+export function startAppServer(extraArgs = []) {
+  return startPawnforgeServer(WEB_DIR, [`${WEB_DIR}/index.html`, `${WEB_DIR}/pawnforge_core.mjs`], 'make native wasm ui', extraArgs);
 }

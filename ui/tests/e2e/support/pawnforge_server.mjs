@@ -33,8 +33,9 @@ async function waitForHealth(url, child) {
   throw new Error('pawnforge-server did not answer its health check');
 }
 
-// `required`: files that must exist before starting, with the command that builds them.
-export async function startPawnforgeServer(webDir, required, buildHint) {
+// `required`: files that must exist before starting, with the command that builds them;
+// `extraArgs`: further options of the server (an upstream stand-in's address, say).
+export async function startPawnforgeServer(webDir, required, buildHint, extraArgs = []) {
   for (const needed of [SERVER, ...required]) {
     if (!existsSync(needed)) throw new Error(`${needed} missing: run ${buildHint}`);
   }
@@ -44,7 +45,7 @@ export async function startPawnforgeServer(webDir, required, buildHint) {
   const server = {
     url,
     async start() {
-      child = spawn(SERVER, ['--host', '127.0.0.1', '--port', String(port), '--web', webDir, '--engines', '1', '--rate-limit', '100000'], {
+      child = spawn(SERVER, ['--host', '127.0.0.1', '--port', String(port), '--web', webDir, '--engines', '1', '--rate-limit', '100000', ...extraArgs], {
         stdio: ['ignore', 'ignore', 'inherit'],
       });
       await waitForHealth(url, child);
