@@ -64,7 +64,7 @@ TEST_F(ChessComTest, AProfileHasThePlayersFieldsAndNewestGamesFirst) {
   ASSERT_EQ(answer.status, 200) << answer.body;
   const Json profile = answer.json();
   EXPECT_TRUE(records::chessComProfileFromJson(profile)) << answer.body;
-  EXPECT_EQ(profile["username"], "lunaverte");
+  EXPECT_EQ(profile["username"], "LunaVerte");
   EXPECT_EQ(profile["title"], "FM");
   EXPECT_EQ(profile["country"], "FR");
   EXPECT_EQ(profile["avatar"], "https://images.chesscomfiles.com/uploads/v1/user/4101.lunaverte.200x200o.png");
@@ -118,7 +118,7 @@ TEST_F(ChessComTest, NamesAreDecodedTrimmedAndEncodedUpstream) {
   ChessComServer server(*upstream);
   const auto trimmed = server.profile("%20%20LunaVerte%09", "?limit=1");
   ASSERT_EQ(trimmed.status, 200) << trimmed.body;
-  EXPECT_EQ(trimmed.json()["username"], "lunaverte");
+  EXPECT_EQ(trimmed.json()["username"], "LunaVerte");
 
   const auto spaced = server.profile("a%20b");
   EXPECT_EQ(spaced.status, 404);

@@ -17,8 +17,8 @@ const SHOTS = fileURLToPath(new URL('../../../build/test-output/diagnostic/', im
 const SCAN_KEY = 'pawnforge_last_scan_v1';
 const GAMES_KEY = 'pawnforge_saved_games_v1';
 const PLAYER = PLAYERS.titled;
-// The API spells its usernames in lower case.
-const SPELLED = 'lunaverte';
+// The API writes usernames in lower case; the name shown keeps the member page's capitals.
+const SPELLED = 'LunaVerte';
 const UNKNOWN = PLAYERS.unknown;
 const SCAN_TIMEOUT = 180000;
 
