@@ -112,14 +112,6 @@ bool readSeatFields(const Json& json, std::string& sessionId, std::string& roomC
   return true;
 }
 
-Json seatJson(const std::optional<online::Seat>& seat) {
-  if (!seat) return nullptr;
-  return Json{{"sessionId", seat->sessionId},
-              {"clientId", seat->clientId},
-              {"name", seat->name},
-              {"profile", seat->profile ? toJson(*seat->profile) : Json(nullptr)}};
-}
-
 Result<std::optional<online::Seat>, std::string> seatFromJson(const Json& json) {
   if (json.is_null()) return std::optional<online::Seat>{};
   if (!json.is_object()) return fail(std::string("seat"));
@@ -139,8 +131,6 @@ Result<std::optional<online::Seat>, std::string> seatFromJson(const Json& json) 
   }
   return std::optional<online::Seat>{std::move(seat)};
 }
-
-Json sidesJson(const Json& white, const Json& black) { return Json{{"white", white}, {"black", black}}; }
 
 }  // namespace
 
@@ -395,11 +385,38 @@ std::string roomStoreText(const online::Room& room) {
   out += R"(,"incrementSeconds":)";
   out += std::to_string(room.incrementSeconds);
   out += R"(,"seats":)";
-  appendSides(out, [&](chess::Color side) { out += frameText(seatJson(room.seats[chess::index(side)])); });
+  appendSides(out, [&](chess::Color side) {
+    const auto& seat = room.seats[chess::index(side)];
+    if (!seat) {
+      out += "null";
+      return;
+    }
+    out += R"({"sessionId":)";
+    appendString(out, seat->sessionId);
+    out += R"(,"clientId":)";
+    appendString(out, seat->clientId);
+    out += R"(,"name":)";
+    appendString(out, seat->name);
+    out += R"(,"profile":)";
+    out += seat->profile ? frameText(toJson(*seat->profile)) : std::string("null");
+    out += '}';
+  });
   out += R"(,"movesUci":)";
   appendMoves(out, online::movesUci(room));
-  out += R"(,"match":)";
-  out += frameText(toJson(room.match));
+  // The match's own record (match_json), its clocks written here as they change on every move.
+  const auto& clocks = room.match.clocks;
+  auto millis = [&](const std::optional<match::Millis>& value) { out += value ? std::to_string(*value) : std::string("null"); };
+  out += R"(,"match":{"clocks":{"whiteMs":)";
+  millis(clocks.whiteMs);
+  out += R"(,"blackMs":)";
+  millis(clocks.blackMs);
+  out += R"(,"syncedAt":)";
+  out += std::to_string(clocks.syncedAt);
+  out += R"(},"incrementSeconds":)";
+  out += std::to_string(room.match.incrementSeconds);
+  out += R"(,"end":)";
+  out += room.match.end ? frameText(toJson(*room.match.end)) : std::string("null");
+  out += '}';
   out += R"(,"rematchVotes":{"white":)";
   out += room.rematchVotes[0] ? "true" : "false";
   out += R"(,"black":)";

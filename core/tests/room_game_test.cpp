@@ -2,6 +2,7 @@
 // and a finished state that always names its result.
 #include <gtest/gtest.h>
 
+#include "json/match_json.h"
 #include "json/room_json.h"
 #include "online/room_code.h"
 
@@ -92,6 +93,16 @@ TEST(RoomGame, HandWrittenStateAndStoreTextsStayValidJson) {
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(records::roomStoreText(*back), stored);
   EXPECT_EQ(back->seats[0]->name, records::Json::parse(opening + "}")["players"]["white"]);
+
+  // Finished, with a vote: the stored match is the match module's own record, and reads back.
+  room.match.end = match::GameEnd{match::EndReason::Resign, chess::Color::Black};
+  room.rematchVotes[1] = true;
+  const auto finished = records::roomStoreText(room);
+  EXPECT_EQ(records::Json::parse(finished)["match"], records::toJson(room.match));
+  const auto reread = records::roomFromStoreJson(records::Json::parse(finished));
+  ASSERT_TRUE(reread) << reread.error();
+  EXPECT_EQ(reread->match, room.match);
+  EXPECT_EQ(records::roomStoreText(*reread), finished);
 }
 
 }  // namespace
