@@ -5,7 +5,7 @@
 // p50 and p99, and the server's resident memory per room.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import WebSocket from 'ws';
@@ -49,7 +49,7 @@ const cpuMs = (pid) => {
 const rssKb = (pid) => Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
 
 /** One table per pair: seats (or partners), then moves at the steady rate; latencies in ms. */
-async function runPairs(url, protocol) {
+async function runPairs(url, protocol, seated = () => {}) {
   const latencies = [];
   const pairs = [];
   for (let i = 0; i < ROOMS; i++) {
@@ -57,6 +57,7 @@ async function runPairs(url, protocol) {
     const b = await open(url);
     pairs.push(await protocol.seat(a, b, i));
   }
+  seated();
   const started = performance.now();
   await Promise.all(pairs.map((pair, i) => new Promise((resolve) => {
     let ply = 0;
@@ -130,18 +131,21 @@ const relay = await start('node', [`${ROOT}bench/ws_relay.mjs`, '0'], /relay (\d
 try {
   const before = rssKb(server.child.pid);
   const cpuBefore = cpuMs(server.child.pid);
-  const ours = await runPairs(`ws://127.0.0.1:${server.port}/ws`, roomProtocol);
-  const cpuOurs = cpuMs(server.child.pid) - cpuBefore;
+  let cpuSeated = 0;
+  const ours = await runPairs(`ws://127.0.0.1:${server.port}/ws`, roomProtocol, () => (cpuSeated = cpuMs(server.child.pid)));
+  const cpuEnd = cpuMs(server.child.pid);
   const after = rssKb(server.child.pid);
-  const peer = await runPairs(`ws://127.0.0.1:${relay.port}`, relayProtocol);
+  let relaySeated = 0;
+  const peer = await runPairs(`ws://127.0.0.1:${relay.port}`, relayProtocol, () => (relaySeated = cpuMs(relay.child.pid)));
+  const relayCpu = cpuMs(relay.child.pid) - relaySeated;
   const row = (name, s) => `${name}: p50 ${percentile(s, 50).toFixed(2)} ms, p99 ${percentile(s, 99).toFixed(2)} ms (${s.length} moves)`;
-  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms`);
+  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
   console.log(`  ${row('pawnforge-server /ws (rules, clocks, SQLite)', ours)}`);
   console.log(`  ${row('Node ws relay (forwarding only)', peer)}`);
   console.log(`  pawnforge p90 ${percentile(ours, 90).toFixed(2)} ms, p95 ${percentile(ours, 95).toFixed(2)} ms, max ${ours.at(-1).toFixed(1)} ms; relay p95 ${percentile(peer, 95).toFixed(2)} ms`);
   console.log(`  p99 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 99) / percentile(ours, 99)).toFixed(2)}`);
   console.log(`  p50 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 50) / percentile(ours, 50)).toFixed(2)}`);
-  console.log(`  server CPU: ${((cpuOurs * 1000) / ours.length).toFixed(0)} µs per move (seating included)`);
+  console.log(`  server CPU: ${(((cpuEnd - cpuSeated) * 1000) / ours.length).toFixed(0)} µs per move, ${(((cpuSeated - cpuBefore) * 1000) / ROOMS).toFixed(0)} µs per room seated (two upgrades, a create and a join); relay ${((relayCpu * 1000) / peer.length).toFixed(0)} µs per move`);
   console.log(`  server memory: ${(((after - before) * 1024) / ROOMS / 1024).toFixed(1)} KiB per room (resident, sockets included)`);
 } finally {
   server.child.kill('SIGTERM');

@@ -112,14 +112,6 @@ bool readSeatFields(const Json& json, std::string& sessionId, std::string& roomC
   return true;
 }
 
-Json seatJson(const std::optional<online::Seat>& seat) {
-  if (!seat) return nullptr;
-  return Json{{"sessionId", seat->sessionId},
-              {"clientId", seat->clientId},
-              {"name", seat->name},
-              {"profile", seat->profile ? toJson(*seat->profile) : Json(nullptr)}};
-}
-
 Result<std::optional<online::Seat>, std::string> seatFromJson(const Json& json) {
   if (json.is_null()) return std::optional<online::Seat>{};
   if (!json.is_object()) return fail(std::string("seat"));
@@ -139,8 +131,6 @@ Result<std::optional<online::Seat>, std::string> seatFromJson(const Json& json) 
   }
   return std::optional<online::Seat>{std::move(seat)};
 }
-
-Json sidesJson(const Json& white, const Json& black) { return Json{{"white", white}, {"black", black}}; }
 
 }  // namespace
 
@@ -270,60 +260,174 @@ Result<online::ClientMessage, std::string> readClientMessage(std::string_view te
   return fail(std::string("Type de message inconnu."));
 }
 
-Json roomStateJson(const online::Room& room, std::optional<chess::Color> viewer, match::Millis now) {
+namespace {
+
+// A text the client sent (a name, a code) as a JSON string; invalid UTF-8 is replaced, as in
+// every frame.
+void appendString(std::string& out, std::string_view text) {
+  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Moves are the core's own ASCII (UCI and SAN): no character of theirs needs escaping.
+void appendMoves(std::string& out, const std::vector<std::string>& moves) {
+  out += '[';
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '"';
+    out += moves[i];
+    out += '"';
+  }
+  out += ']';
+}
+
+template <class Write>
+void appendSides(std::string& out, Write write) {
+  out += R"({"white":)";
+  write(chess::Color::White);
+  out += R"(,"black":)";
+  write(chess::Color::Black);
+  out += '}';
+}
+
+}  // namespace
+
+// Written out by hand rather than through a JSON tree: it is built after every move of every
+// room, and the tree's allocations were most of a move's cost.
+std::string roomStateOpening(const online::Room& room, match::Millis now) {
   using chess::Color;
-  const auto status = online::roomStatus(room);
   const auto running = match::runningSide(room.tree, room.match);
-  auto clock = [&](Color side) -> Json {
-    auto left = match::remaining(room.match.clocks, side, running == side, now);
-    return left ? Json(*left) : Json(nullptr);
-  };
-  auto name = [&](Color side) -> Json {
+  std::vector<std::string> uci;
+  std::vector<std::string> san;
+  for (const auto* node : room.tree.getPathToCurrent()) {
+    if (node->uci) uci.push_back(*node->uci);
+    if (node->san) san.push_back(*node->san);
+  }
+  std::string out;
+  out.reserve(512 + 16 * uci.size());
+  out += R"({"type":"room_state","roomCode":)";
+  appendString(out, room.code);
+  out += R"(,"gameId":)";
+  appendString(out, room.gameId);
+  out += R"(,"status":")";
+  out += online::statusName(online::roomStatus(room));
+  out += R"(","movesUci":)";
+  appendMoves(out, uci);
+  out += R"(,"movesSan":)";
+  appendMoves(out, san);
+  out += R"(,"players":)";
+  appendSides(out, [&](Color side) {
     const auto& seat = room.seats[chess::index(side)];
-    return seat ? Json(seat->name) : Json(nullptr);
-  };
-  auto profile = [&](Color side) -> Json {
+    if (seat) appendString(out, seat->name);
+    else out += "null";
+  });
+  out += R"(,"profiles":)";
+  appendSides(out, [&](Color side) {
     const auto& seat = room.seats[chess::index(side)];
-    return seat && seat->profile ? toJson(*seat->profile) : Json(nullptr);
-  };
-  Json winner = nullptr;
-  Json reason = nullptr;
+    out += seat && seat->profile ? frameText(toJson(*seat->profile)) : std::string("null");
+  });
   if (room.match.end) {
     // A finished game always names its result, "draw" for the drawn endings.
-    winner = room.match.end->winner ? std::string(chess::colorName(*room.match.end->winner)) : std::string("draw");
-    reason = std::string(match::reasonName(room.match.end->reason));
+    out += R"(,"winner":")";
+    out += room.match.end->winner ? chess::colorName(*room.match.end->winner) : std::string_view("draw");
+    out += R"(","reason":")";
+    out += match::reasonName(room.match.end->reason);
+    out += '"';
+  } else {
+    out += R"(,"winner":null,"reason":null)";
   }
-  return Json{{"type", "room_state"},
-              {"roomCode", room.code},
-              {"gameId", room.gameId},
-              {"status", online::statusName(status)},
-              {"movesUci", online::movesUci(room)},
-              {"movesSan", online::movesSan(room)},
-              {"players", sidesJson(name(Color::White), name(Color::Black))},
-              {"profiles", sidesJson(profile(Color::White), profile(Color::Black))},
-              {"yourColor", viewer ? std::string(chess::colorName(*viewer)) : std::string("spectator")},
-              {"winner", winner},
-              {"reason", reason},
-              {"rematchVotes", {{"white", room.rematchVotes[0]}, {"black", room.rematchVotes[1]}}},
-              {"clocks",
-               {{"whiteMs", clock(Color::White)},
-                {"blackMs", clock(Color::Black)},
-                {"activeColor", running ? Json(std::string(chess::colorName(*running))) : Json(nullptr)}}}};
+  out += R"(,"rematchVotes":{"white":)";
+  out += room.rematchVotes[0] ? "true" : "false";
+  out += R"(,"black":)";
+  out += room.rematchVotes[1] ? "true" : "false";
+  out += R"(},"clocks":)";
+  auto clock = [&](Color side) {
+    const auto left = match::remaining(room.match.clocks, side, running == side, now);
+    out += left ? std::to_string(*left) : std::string("null");
+  };
+  out += R"({"whiteMs":)";
+  clock(Color::White);
+  out += R"(,"blackMs":)";
+  clock(Color::Black);
+  out += R"(,"activeColor":)";
+  if (running) {
+    out += '"';
+    out += chess::colorName(*running);
+    out += '"';
+  } else {
+    out += "null";
+  }
+  out += '}';
+  return out;
+}
+
+std::string_view roomStateEnding(std::optional<chess::Color> viewer) {
+  if (!viewer) return R"(,"yourColor":"spectator"})";
+  return *viewer == chess::Color::White ? R"(,"yourColor":"white"})" : R"(,"yourColor":"black"})";
+}
+
+Json roomStateJson(const online::Room& room, std::optional<chess::Color> viewer, match::Millis now) {
+  return Json::parse(roomStateOpening(room, now) + std::string(roomStateEnding(viewer)));
 }
 
 Json roomErrorJson(std::string_view message) { return Json{{"type", "error"}, {"message", message}}; }
 
-Json roomStoreJson(const online::Room& room) {
-  return Json{{"code", room.code},
-              {"gameId", room.gameId},
-              {"initialSeconds", room.initialSeconds},
-              {"incrementSeconds", room.incrementSeconds},
-              {"seats", sidesJson(seatJson(room.seats[0]), seatJson(room.seats[1]))},
-              {"movesUci", online::movesUci(room)},
-              {"match", toJson(room.match)},
-              {"rematchVotes", {{"white", room.rematchVotes[0]}, {"black", room.rematchVotes[1]}}},
-              {"lastChange", room.lastChange}};
+// By hand around the seats and the match for the same reason as the state: it is written after
+// every move.
+std::string roomStoreText(const online::Room& room) {
+  std::string out;
+  out.reserve(1024);
+  out += R"({"code":)";
+  appendString(out, room.code);
+  out += R"(,"gameId":)";
+  appendString(out, room.gameId);
+  out += R"(,"initialSeconds":)";
+  out += std::to_string(room.initialSeconds);
+  out += R"(,"incrementSeconds":)";
+  out += std::to_string(room.incrementSeconds);
+  out += R"(,"seats":)";
+  appendSides(out, [&](chess::Color side) {
+    const auto& seat = room.seats[chess::index(side)];
+    if (!seat) {
+      out += "null";
+      return;
+    }
+    out += R"({"sessionId":)";
+    appendString(out, seat->sessionId);
+    out += R"(,"clientId":)";
+    appendString(out, seat->clientId);
+    out += R"(,"name":)";
+    appendString(out, seat->name);
+    out += R"(,"profile":)";
+    out += seat->profile ? frameText(toJson(*seat->profile)) : std::string("null");
+    out += '}';
+  });
+  out += R"(,"movesUci":)";
+  appendMoves(out, online::movesUci(room));
+  // The match's own record (match_json), its clocks written here as they change on every move.
+  const auto& clocks = room.match.clocks;
+  auto millis = [&](const std::optional<match::Millis>& value) { out += value ? std::to_string(*value) : std::string("null"); };
+  out += R"(,"match":{"clocks":{"whiteMs":)";
+  millis(clocks.whiteMs);
+  out += R"(,"blackMs":)";
+  millis(clocks.blackMs);
+  out += R"(,"syncedAt":)";
+  out += std::to_string(clocks.syncedAt);
+  out += R"(},"incrementSeconds":)";
+  out += std::to_string(room.match.incrementSeconds);
+  out += R"(,"end":)";
+  out += room.match.end ? frameText(toJson(*room.match.end)) : std::string("null");
+  out += '}';
+  out += R"(,"rematchVotes":{"white":)";
+  out += room.rematchVotes[0] ? "true" : "false";
+  out += R"(,"black":)";
+  out += room.rematchVotes[1] ? "true" : "false";
+  out += R"(},"lastChange":)";
+  out += std::to_string(room.lastChange);
+  out += '}';
+  return out;
 }
+
+Json roomStoreJson(const online::Room& room) { return Json::parse(roomStoreText(room)); }
 
 Result<online::Room, std::string> roomFromStoreJson(const Json& json) {
   if (!json.is_object()) return fail(std::string("room"));

@@ -23,11 +23,17 @@ Result<online::PlayerProfile, std::string> profileFromJson(const Json& json);
 // The whole room as `viewer` sees it (none: a spectator), clocks taken at `now`.
 Json roomStateJson(const online::Room& room, std::optional<chess::Color> viewer, match::Millis now);
 
+// The same state as text built once for every recipient: the opening (the object without its
+// seat and closing brace) followed by the recipient's ending makes its "room_state" frame.
+std::string roomStateOpening(const online::Room& room, match::Millis now);
+std::string_view roomStateEnding(std::optional<chess::Color> viewer);
+
 // {"type":"error","message":…}
 Json roomErrorJson(std::string_view message);
 
 // The room with its seats' identities, as the store keeps it; and back.
 Json roomStoreJson(const online::Room& room);
+std::string roomStoreText(const online::Room& room);
 Result<online::Room, std::string> roomFromStoreJson(const Json& json);
 
 // Text for a frame: invalid UTF-8 in a relayed text never stops the writer.

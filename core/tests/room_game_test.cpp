@@ -2,6 +2,7 @@
 // and a finished state that always names its result.
 #include <gtest/gtest.h>
 
+#include "json/match_json.h"
 #include "json/room_json.h"
 #include "online/room_code.h"
 
@@ -59,6 +60,49 @@ TEST(RoomGame, AFinishedStateAlwaysNamesItsResult) {
   EXPECT_EQ(state["winner"], "draw");
   EXPECT_EQ(state["reason"], "repetition");
   EXPECT_EQ(state["yourColor"], "spectator");
+}
+
+// The state and the stored room are written as text by hand: whatever a player typed as a name
+// must come out as valid JSON, each recipient's ending must close the same object, and the
+// stored text must read back into the same room.
+TEST(RoomGame, HandWrittenStateAndStoreTextsStayValidJson) {
+  CreateRoom request = creator(PreferredColor::White);
+  request.who.playerName = "Al\"ice\\ \x01 \xC3\xA9 \xFF";  // quote, backslash, control, é, invalid UTF-8
+  PlayerProfile profile;
+  profile.avatar = "rook";
+  profile.bio = "« bio »";
+  request.who.profile = profile;
+  Room room = openRoom("PF-ABC234", "g1", request, 0, 0);
+  takeSeat(room, {"bob-window", "b2b2b2b2b2b2b2b2", "Bob", std::nullopt}, 0);
+  for (const char* uci : {"e2e4", "e7e5", "g1f3"}) ASSERT_EQ(playRoomMove(room, room.tree.getStatus().turn, uci, 1000), std::nullopt);
+
+  const auto opening = records::roomStateOpening(room, 1500);
+  for (const auto viewer : {std::optional<chess::Color>(chess::Color::White), std::optional<chess::Color>(chess::Color::Black),
+                            std::optional<chess::Color>()}) {
+    const auto state = records::Json::parse(opening + std::string(records::roomStateEnding(viewer)), nullptr, false);
+    ASSERT_FALSE(state.is_discarded());
+    EXPECT_EQ(state["yourColor"], viewer ? std::string(chess::colorName(*viewer)) : "spectator");
+    EXPECT_EQ(state["movesSan"], records::Json::array({"e4", "e5", "Nf3"}));
+    EXPECT_EQ(state["clocks"]["activeColor"], "black");
+    EXPECT_EQ(state["profiles"]["white"]["bio"], "« bio »");
+    EXPECT_TRUE(state["profiles"]["black"].is_null());
+    EXPECT_TRUE(state["winner"].is_null());
+  }
+  const auto stored = records::roomStoreText(room);
+  const auto back = records::roomFromStoreJson(records::Json::parse(stored));
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(records::roomStoreText(*back), stored);
+  EXPECT_EQ(back->seats[0]->name, records::Json::parse(opening + "}")["players"]["white"]);
+
+  // Finished, with a vote: the stored match is the match module's own record, and reads back.
+  room.match.end = match::GameEnd{match::EndReason::Resign, chess::Color::Black};
+  room.rematchVotes[1] = true;
+  const auto finished = records::roomStoreText(room);
+  EXPECT_EQ(records::Json::parse(finished)["match"], records::toJson(room.match));
+  const auto reread = records::roomFromStoreJson(records::Json::parse(finished));
+  ASSERT_TRUE(reread) << reread.error();
+  EXPECT_EQ(reread->match, room.match);
+  EXPECT_EQ(records::roomStoreText(*reread), finished);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // What the rooms need from a connection: a frame to send and a close with a code. The calls
-// only queue work on the connection's own strand, so they may be made from any thread.
+// only queue work on the connection's own strand, so they may be made from any thread; frames
+// reach a connection in the order they were handed over.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "chess/types.h"
 
@@ -15,10 +17,17 @@ namespace pawnforge::server::rooms {
 inline constexpr std::uint16_t kCloseRoomRefused = 4403;
 inline constexpr std::uint16_t kClosePolicy = 1008;
 
+// One text frame: a text shared by every recipient of a change, then a tail of static text that
+// differs between them (a room's state ends with the recipient's own seat).
+struct Frame {
+  std::shared_ptr<const std::string> text;
+  std::string_view tail;
+};
+
 class RoomPeer {
  public:
   virtual ~RoomPeer() = default;
-  virtual void deliver(std::shared_ptr<const std::string> frame) = 0;
+  virtual void deliver(Frame frame) = 0;
   // Sends what is queued, then closes with `code`.
   virtual void closeWith(std::uint16_t code, std::string reason) = 0;
 };

@@ -109,8 +109,8 @@ void RoomRegistry::release(const std::string& address) {
   if (--found->second == 0) connections_.erase(found);
 }
 
-void RoomRegistry::send(const std::shared_ptr<RoomPeer>& peer, const std::string& text) {
-  peer->deliver(std::make_shared<const std::string>(text));
+void RoomRegistry::send(const std::shared_ptr<RoomPeer>& peer, std::string text) {
+  peer->deliver(Frame{std::make_shared<const std::string>(std::move(text)), {}});
 }
 
 void RoomRegistry::refuse(const std::shared_ptr<RoomPeer>& peer, std::string_view message) {
@@ -199,7 +199,7 @@ void RoomRegistry::create(const std::shared_ptr<RoomPeer>& peer, PeerPlace& plac
   place = PeerPlace{code, request.who.sessionId, request.who.clientId};
   std::lock_guard lock(entry->mutex);
   entry->members.push_back(Member{peer, peer.get(), request.who.sessionId, request.who.clientId});
-  changed(entry);
+  changed(entry, peer.get());
 }
 
 void RoomRegistry::join(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const online::JoinRoom& request) {
@@ -238,7 +238,7 @@ void RoomRegistry::join(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place,
   }
   place = PeerPlace{request.roomCode, request.who.sessionId, request.who.clientId};
   entry->members.push_back(Member{peer, peer.get(), request.who.sessionId, request.who.clientId});
-  changed(entry);
+  changed(entry, peer.get());
 }
 
 template <class Step>
@@ -266,34 +266,34 @@ void RoomRegistry::act(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, 
                                              [&](const Member& member) { return member.id == peer.get(); });
   if (!holdsSeat) return refuse(peer, "Tu regardes cette partie : seuls les joueurs peuvent agir.");
   if (auto error = step(entry->room, *seat, clock_.now())) return refuse(peer, *error);
-  changed(entry);
+  changed(entry, peer.get());
 }
 
-void RoomRegistry::changed(const EntryPtr& entry) {
-  if (store_ && !store_->saveRoom(entry->room.code, frameText(records::roomStoreJson(entry->room)))) {
-    std::cerr << "pawnforge-server : écriture de la salle " << entry->room.code << " impossible\n";
-  }
-  broadcast(*entry);
-  armFlag(entry);
-}
-
-void RoomRegistry::broadcast(Entry& entry) {
-  const auto now = clock_.now();
-  std::shared_ptr<const std::string> frames[3];  // white, black, spectator
-  std::optional<Json> state;  // built once; only `yourColor` differs between the frames
-  std::erase_if(entry.members, [](const Member& member) { return member.peer.expired(); });
-  for (const auto& member : entry.members) {
-    auto peer = member.peer.lock();
-    if (!peer) continue;
-    const auto viewer = viewerOf(entry.room, member.sessionId, member.clientId);
-    auto& frame = frames[viewer ? chess::index(*viewer) : 2];
-    if (!frame) {
-      if (!state) state = records::roomStateJson(entry.room, viewer, now);
-      (*state)["yourColor"] = viewer ? std::string(chess::colorName(*viewer)) : std::string("spectator");
-      frame = std::make_shared<const std::string>(frameText(*state));
+void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor) {
+  auto& room = entry->room;
+  std::erase_if(entry->members, [](const Member& member) { return member.peer.expired(); });
+  // The state is written once for everybody; only each recipient's seat at its end differs.
+  const auto opening = std::make_shared<const std::string>(records::roomStateOpening(room, clock_.now()));
+  auto frameFor = [&](const Member& member) {
+    return Frame{opening, records::roomStateEnding(viewerOf(room, member.sessionId, member.clientId))};
+  };
+  // The others see the change at once; the one whose message made it is answered only once the
+  // store holds it, so a move its player has seen accepted survives the server being killed.
+  // A change nobody made (a flag falling) is kept before anybody is told.
+  if (actor) {
+    for (const auto& member : entry->members) {
+      if (member.id == actor) continue;
+      if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
     }
-    peer->deliver(frame);
   }
+  if (store_ && !store_->saveRoom(room.code, records::roomStoreText(room))) {
+    std::cerr << "pawnforge-server : écriture de la salle " << room.code << " impossible\n";
+  }
+  for (const auto& member : entry->members) {
+    if (actor && member.id != actor) continue;
+    if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
+  }
+  armFlag(entry);
 }
 
 void RoomRegistry::armFlag(const EntryPtr& entry) {

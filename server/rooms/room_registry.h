@@ -62,7 +62,7 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
   };
   using EntryPtr = std::shared_ptr<Entry>;
 
-  void send(const std::shared_ptr<RoomPeer>& peer, const std::string& text);
+  void send(const std::shared_ptr<RoomPeer>& peer, std::string text);
   void refuse(const std::shared_ptr<RoomPeer>& peer, std::string_view message);
   void create(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const online::CreateRoom& request);
   void join(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const online::JoinRoom& request);
@@ -73,9 +73,9 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
 
   EntryPtr find(const std::string& code);
   void leaveLocked(Entry& entry, const RoomPeer* peer);
-  // After a change (entry locked): store, "room_state" to every member, flag timer.
-  void changed(const EntryPtr& entry);
-  void broadcast(Entry& entry);
+  // After a change (entry locked): "room_state" to every member, the store, the flag timer.
+  // `actor`: the connection whose message made the change, if any.
+  void changed(const EntryPtr& entry, const RoomPeer* actor = nullptr);
   void armFlag(const EntryPtr& entry);
   void onFlag(const std::weak_ptr<Entry>& weak);
   void housekeeping();

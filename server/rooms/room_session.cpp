@@ -1,7 +1,7 @@
 #include "server/rooms/room_session.h"
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <array>
 
 #include "json/room_json.h"
 
@@ -62,8 +62,7 @@ void RoomSession::onAccept(beast::error_code error) {
   if (error) return gone();
   if (!admitted_) {
     // Over the connections allowed from one address: the others from it keep playing.
-    queue(std::make_shared<const std::string>(
-        records::frameText(records::roomErrorJson("Trop de connexions depuis ton adresse."))));
+    queueText(records::frameText(records::roomErrorJson("Trop de connexions depuis ton adresse.")));
     closeWith(kClosePolicy, "trop de connexions");
     return;
   }
@@ -90,12 +89,10 @@ void RoomSession::onRead(beast::error_code error, std::size_t) {
   if (error) return gone();
   if (closing_) return;
   if (!ws_.got_text()) {
-    queue(std::make_shared<const std::string>(
-        records::frameText(records::roomErrorJson("Message illisible : un objet JSON est attendu."))));
+    queueText(records::frameText(records::roomErrorJson("Message illisible : un objet JSON est attendu.")));
   } else if (!spend()) {
     if (++overBudget_ >= kOverBudgetClose) return closeWith(kClosePolicy, "trop de messages");
-    queue(std::make_shared<const std::string>(
-        records::frameText(records::roomErrorJson("Trop de messages : attends un peu avant de rejouer."))));
+    queueText(records::frameText(records::roomErrorJson("Trop de messages : attends un peu avant de rejouer.")));
   } else {
     overBudget_ = 0;
     const auto data = buffer_.cdata();
@@ -106,14 +103,19 @@ void RoomSession::onRead(beast::error_code error, std::size_t) {
   read();
 }
 
-void RoomSession::deliver(std::shared_ptr<const std::string> frame) {
-  // Inline when called from this connection's own strand (the answer to its own message).
-  asio::dispatch(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+void RoomSession::deliver(Frame frame) {
+  // Posted even from this connection's own strand: run inline, an answer to its own message would
+  // overtake a state another connection's change posted a moment earlier.
+  asio::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
     self->queue(std::move(frame));
   });
 }
 
-void RoomSession::queue(std::shared_ptr<const std::string> frame) {
+void RoomSession::queueText(std::string text) {
+  queue(Frame{std::make_shared<const std::string>(std::move(text)), {}});
+}
+
+void RoomSession::queue(Frame frame) {
   if (closed_ || closing_) return;
   if (queue_.size() >= registry_->limits().queuedFrames) {
     // A reader this far behind holds memory for nothing: cut it off (later: the rooms may be
@@ -128,7 +130,10 @@ void RoomSession::queue(std::shared_ptr<const std::string> frame) {
 
 void RoomSession::write() {
   ws_.text(true);
-  ws_.async_write(asio::buffer(*queue_.front()), beast::bind_front_handler(&RoomSession::onWrite, shared_from_this()));
+  const auto& frame = queue_.front();
+  // The shared text and its tail go out as one frame, without being copied together first.
+  const std::array<asio::const_buffer, 2> parts{asio::buffer(*frame.text), asio::buffer(frame.tail)};
+  ws_.async_write(parts, beast::bind_front_handler(&RoomSession::onWrite, shared_from_this()));
 }
 
 void RoomSession::onWrite(beast::error_code error, std::size_t) {

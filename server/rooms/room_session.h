@@ -24,7 +24,7 @@ class RoomSession : public RoomPeer, public std::enable_shared_from_this<RoomSes
   // Completes the upgrade asked by `request`, unless a browser page of a foreign origin asks.
   void run(boost::beast::http::request<boost::beast::http::string_body> request, const CorsPolicy& cors);
 
-  void deliver(std::shared_ptr<const std::string> frame) override;
+  void deliver(Frame frame) override;
   void closeWith(std::uint16_t code, std::string reason) override;
 
  private:
@@ -34,7 +34,8 @@ class RoomSession : public RoomPeer, public std::enable_shared_from_this<RoomSes
   void onRead(boost::beast::error_code error, std::size_t bytes);
   // Takes one message from the budget; false when the connection is over it.
   bool spend();
-  void queue(std::shared_ptr<const std::string> frame);
+  void queue(Frame frame);
+  void queueText(std::string text);
   void write();
   void onWrite(boost::beast::error_code error, std::size_t bytes);
   void closeNow();
@@ -46,7 +47,7 @@ class RoomSession : public RoomPeer, public std::enable_shared_from_this<RoomSes
   std::string address_;
   bool admitted_ = false;
   PeerPlace place_;
-  std::deque<std::shared_ptr<const std::string>> queue_;
+  std::deque<Frame> queue_;
   std::optional<boost::beast::websocket::close_reason> closing_;
   bool closed_ = false;
   // Message budget (a token bucket) and the refusals in a row past it.

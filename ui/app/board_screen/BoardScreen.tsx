@@ -36,7 +36,11 @@ export interface BoardScreenProps {
   screen: BoardScreenId;
   title: string;
   source?: BoardSource | null;
-  children?: ComponentChildren;
+  /**
+   * The screen's own panel. A panel that places the move list itself is a function given the
+   * list; otherwise the list follows the panel in a card of its own.
+   */
+  children?: ComponentChildren | ((moveList: ComponentChildren) => ComponentChildren);
 }
 
 const ANALYSIS_DEPTH = 13;
@@ -92,6 +96,10 @@ export function BoardScreen({ screen, title, source, children }: BoardScreenProp
       multiplayer_match: source?.onMove,
     });
 
+  const moveList = (
+    <MoveList sans={game.sans} notation={board.notation} emptyText={source?.emptyMovesText ?? EMPTY_MOVES[screen]} firstMover={game.firstMover} />
+  );
+
   return (
     <BoardScreenLayout
       orientation={orientation.value}
@@ -118,11 +126,9 @@ export function BoardScreen({ screen, title, source, children }: BoardScreenProp
     >
       <section class="board-panel card" data-board-panel={screen}>
         <h2 class="board-panel-title">{title}</h2>
-        {children}
+        {typeof children === 'function' ? children(moveList) : children}
       </section>
-      <section class="board-panel card">
-        <MoveList sans={game.sans} notation={board.notation} emptyText={source?.emptyMovesText ?? EMPTY_MOVES[screen]} firstMover={game.firstMover} />
-      </section>
+      {typeof children !== 'function' && <section class="board-panel card">{moveList}</section>}
     </BoardScreenLayout>
   );
 }

@@ -1,7 +1,8 @@
 // The online room on the shared board screen: the board follows the server's states, the bars
 // carry the seats' names, profiles and the server's clocks, and the room panel holds the code,
-// the copy buttons, resignation, the result and the rematch.
+// the copy buttons, the move list, resignation, the result and the rematch.
 import { Check, Copy, Flag, Search, Swords } from 'lucide-preact';
+import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Color } from '../../core/types';
 import { AvatarBadge } from '../../library/AvatarBadge';
@@ -45,7 +46,7 @@ function roomBars(state: ReceivedRoomState, game: ShownGame, open: (card: Card) 
   return { white: bar('white'), black: bar('black') };
 }
 
-function RoomPanel({ state }: { state: ReceivedRoomState | null }) {
+function RoomPanel({ state, moves }: { state: ReceivedRoomState | null; moves: ComponentChildren }) {
   const client = roomClient();
   const error = client.error.value;
   const copied = client.copied.value;
@@ -73,6 +74,7 @@ function RoomPanel({ state }: { state: ReceivedRoomState | null }) {
             ))}
           </div>
           <p class="dim room-hint">Clique sur l'avatar d'un joueur pour voir son profil.</p>
+          <div class="room-moves">{moves}</div>
           {state.status === 'active' && state.yourColor !== 'spectator' && (
             <button
               class="button danger wide"
@@ -143,7 +145,7 @@ export function RoomScreen() {
   return (
     <>
       <BoardScreen screen="multiplayer_match" title={title} source={source}>
-        <RoomPanel state={state} />
+        {(moves) => <RoomPanel state={state} moves={moves} />}
       </BoardScreen>
       {card && <ProfileCard name={card.name} profile={card.profile} onClose={() => setCard(null)} />}
     </>

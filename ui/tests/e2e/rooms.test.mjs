@@ -92,7 +92,8 @@ describe('online rooms', () => {
     await alice.page.waitForSelector('[data-room-code-text]');
     const code = (await alice.page.textContent('[data-room-code-text]')).trim();
     assert.match(code, /^PF-[A-HJKMNP-Z2-9]{6}$/);
-    assert.equal(await alice.page.textContent('.move-list-empty'), 'En attente de ton ami...');
+    // The move list belongs to the room panel, under the hint.
+    assert.equal(await alice.page.textContent('[data-board-panel=multiplayer_match] .room-hint + .room-moves .move-list-empty'), 'En attente de ton ami...');
 
     const bob = await player('Bob');
     await bob.page.fill('input[placeholder="Code reçu (PF-4821)"]', `  ${code.toLowerCase()} `);
