@@ -37,8 +37,8 @@ ApiAnswer engineErrorAnswer(const std::string& error) {
   return errorAnswer(502, error);
 }
 
-void queueEngineJob(EngineService& engines, const ApiCaller& caller, unsigned cost, std::size_t width, const JsonReply& reply,
-           std::function<void(const native::CancelCheck&)> job) {
+void queueEngineJob(EngineService& engines, const ApiCaller& caller, unsigned cost, std::size_t width,
+                    const JsonReply& reply, std::function<void(const native::CancelCheck&)> job) {
   EngineJob work;
   work.client = caller.client;
   work.cost = cost;

@@ -3,7 +3,7 @@
 // in the published-data API's shapes. Everything is fixed: the same files on every run.
 //
 //  - "LunaVerte": avatar, title, country, three ratings; archives over three months. Her six
-//    newest games are short ones whose blunders and clocks are known (see kLunaGames), the
+//    newest games are short ones whose blunders and clocks are known (see kKnownIds), the
 //    newest of all a Chess960 game; older months hold longer games.
 //  - "Pionnier": a bare profile (no avatar, title or country), stats with members of the wrong
 //    type, one month holding a game without PGN and a game with odd members.

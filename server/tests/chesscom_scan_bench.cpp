@@ -107,9 +107,8 @@ int main(int argc, char** argv) {
 
   // Taken in turn, the ratio pair by pair: the machine's speed drifts while it runs.
   std::vector<double> oursTimes, directTimes, ratios;
-  for (int round = 0; round < rounds; ++round) {
-    const double scan = scanOnFreshServer(25);
-    if (scan < 0) return 1;
+  // The searches alone on a fresh pool of one engine; negative when they failed.
+  auto directSearches = [&] {
     native::EnginePoolOptions options;
     options.enginePath = server::testing::binDir() + "/stockfish";
     options.engines = 1;
@@ -118,9 +117,21 @@ int main(int argc, char** argv) {
     const auto analyses = native::analyseGames(pool, fens, depth, 1);
     if (!analyses) {
       std::cerr << "chesscom scan bench: direct searches failed: " << analyses.error() << "\n";
-      return 1;
+      return -1.0;
     }
-    const double searched = secondsSince(start);
+    return secondsSince(start);
+  };
+  for (int round = 0; round < rounds; ++round) {
+    // Each goes first every other round, so neither always follows the other's traces.
+    double scan = 0, searched = 0;
+    if (round % 2 == 0) {
+      scan = scanOnFreshServer(25);
+      searched = directSearches();
+    } else {
+      searched = directSearches();
+      scan = scanOnFreshServer(25);
+    }
+    if (scan < 0 || searched < 0) return 1;
     oursTimes.push_back(scan);
     directTimes.push_back(searched);
     ratios.push_back(scan / searched);
