@@ -277,20 +277,18 @@ void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor) {
   auto frameFor = [&](const Member& member) {
     return Frame{opening, records::roomStateEnding(viewerOf(room, member.sessionId, member.clientId))};
   };
-  // The others see the change at once; the one whose message made it is answered only once the
-  // store holds it, so a move its player has seen accepted survives the server being killed.
-  // A change nobody made (a flag falling) is kept before anybody is told.
-  if (actor) {
-    for (const auto& member : entry->members) {
-      if (member.id == actor) continue;
-      if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
-    }
-  }
+  // The store holds the change before anybody is told of it, so a move that any player has seen
+  // survives the server being killed (the write costs microseconds: WAL, no sync per commit).
   if (store_ && !store_->saveRoom(room.code, records::roomStoreText(room))) {
     std::cerr << "pawnforge-server : écriture de la salle " << room.code << " impossible\n";
   }
+  // The opponent first: the mover's own copy only confirms what its board already shows.
   for (const auto& member : entry->members) {
-    if (actor && member.id != actor) continue;
+    if (member.id == actor) continue;
+    if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
+  }
+  for (const auto& member : entry->members) {
+    if (!actor || member.id != actor) continue;
     if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
   }
   armFlag(entry);

@@ -354,9 +354,9 @@ TEST(Rooms, AServerKilledMidGameComesBackWithTheMovesAndTheClocks) {
     code = table.code;
     table.play(table.alice, kAliceSession, "e2e4");
     const auto state = table.play(table.bob, kBobSession, "c7c5");
-    // Killed as soon as the mover has seen its last move accepted: that move must be kept.
+    // Killed as soon as the opponent (told first) has seen the last move: that move must be kept.
     table.alice.send(RoomClient::act("make_move", kAliceSession, code, "g1f3"));
-    ASSERT_EQ(table.alice.nextState()["movesUci"].size(), 3u);
+    ASSERT_EQ(table.bob.nextState()["movesUci"].size(), 3u);
     blackBefore = state["clocks"]["blackMs"];
     kill(server.process->pid(), SIGKILL);
     server.process->stop();
