@@ -23,15 +23,6 @@ const std::string kAnalyze = "/api/engine/analyze";
 
 json deepSearch(const std::string& fen) { return {{"fen", fen}, {"depth", 22}, {"multipv", 6}}; }
 
-std::vector<pid_t> waitForEngines(const ServerProcess& server, std::size_t count) {
-  for (int i = 0; i < 2000; ++i) {
-    auto engines = server.engineProcesses();
-    if (engines.size() >= count) return engines;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return {};
-}
-
 // Closed by the server already (end of stream or reset), without waiting.
 bool closedNow(const RawConnection& connection) {
   char byte;
@@ -151,7 +142,7 @@ TEST(EngineBudget, AGreedyClientDoesNotStarveAPoliteOne) {
     greedy.push_back(std::async(std::launch::async, [&] {
       return postJson(server.port(), kAnalyze, deepSearch(kMiddlegame), {}, "127.0.0.2");
     }));
-  ASSERT_FALSE(waitForEngines(*server.process, 1).empty());
+  ASSERT_FALSE(server.process->waitForEngines(1).empty());
   for (int i = 0; i < 4; ++i) {
     auto polite = postJson(server.port(), kAnalyze, {{"fen", kAfterE4}, {"depth", 10}, {"multipv", 3}}, {}, "127.0.0.3");
     EXPECT_EQ(polite.status, 200) << polite.body;
@@ -178,7 +169,7 @@ TEST(EngineBudget, ASearchWhoseClientLeftIsStopped) {
     const std::string body = deepSearch(kMiddlegame).dump();
     leaving.send("POST /api/engine/analyze HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
-    ASSERT_FALSE(waitForEngines(*server.process, 1).empty());
+    ASSERT_FALSE(server.process->waitForEngines(1).empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   // The only engine is free long before the deep search (up to 8 s) would have ended.
@@ -195,7 +186,7 @@ TEST(Lifecycle, AStopWithAFullQueueAnswersEveryRequest) {
     answers.push_back(std::async(std::launch::async, [&, i] {
       return postJson(server.port(), kAnalyze, deepSearch(kMiddlegame), {}, "127.0.0." + std::to_string(2 + i));
     }));
-  ASSERT_FALSE(waitForEngines(*server.process, 1).empty());
+  ASSERT_FALSE(server.process->waitForEngines(1).empty());
   for (int i = 0; i < 200 && request(server.port(), "GET", "/api/health").json().value("queue", 0) < 7; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(kill(server.process->pid(), SIGTERM), 0);

@@ -17,15 +17,6 @@ namespace {
 const std::string kAnalyze = "/api/engine/analyze";
 
 // Waits (bounded) until the server runs at least `count` engines; their ids.
-std::vector<pid_t> waitForEngines(const ServerProcess& server, std::size_t count) {
-  for (int i = 0; i < 2000; ++i) {
-    auto engines = server.engineProcesses();
-    if (engines.size() >= count) return engines;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return {};
-}
-
 }  // namespace
 
 TEST(Cors, PreflightsForTheKnownPagesOnly) {
@@ -141,7 +132,7 @@ TEST(Limits, FullEngineQueueAnswers503) {
   auto busy = std::async(std::launch::async, [&] {
     return postJson(server.port(), kAnalyze, {{"fen", kMiddlegame}, {"depth", 18}, {"multipv", 6}});
   });
-  ASSERT_FALSE(waitForEngines(*server.process, 1).empty());
+  ASSERT_FALSE(server.process->waitForEngines(1).empty());
   auto refused = postJson(server.port(), kAnalyze, {{"fen", kStartFen}, {"depth", 4}});
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(refused.json()["error"], "Trop de demandes d'analyse en attente, réessaie dans un instant.");
@@ -155,7 +146,7 @@ TEST(Engines, AKilledEngineIsReplacedWithoutFailingRequests) {
   auto victim = std::async(std::launch::async, [&] {
     return postJson(server.port(), kAnalyze, {{"fen", kMiddlegame}, {"depth", 16}, {"multipv", 3}});
   });
-  auto engines = waitForEngines(*server.process, 1);
+  auto engines = server.process->waitForEngines(1);
   ASSERT_FALSE(engines.empty());
   const pid_t killed = engines.front();
   ASSERT_EQ(kill(killed, SIGKILL), 0);
@@ -183,7 +174,7 @@ TEST(Engines, AHungEngineIsKilledAndReplaced) {
   auto answer = std::async(std::launch::async, [&] {
     return postJson(server.port(), kAnalyze, {{"fen", kMiddlegame}, {"depth", 10}, {"multipv", 2}});
   });
-  auto engines = waitForEngines(*server.process, 1);
+  auto engines = server.process->waitForEngines(1);
   ASSERT_FALSE(engines.empty());
   const pid_t frozen = engines.front();
   ASSERT_EQ(kill(frozen, SIGSTOP), 0);
@@ -228,7 +219,7 @@ TEST(Lifecycle, AnswersRequestsInFlightBeforeStopping) {
   auto inFlight = std::async(std::launch::async, [&] {
     return postJson(server.port(), kAnalyze, {{"fen", kMiddlegame}, {"depth", 14}, {"multipv", 2}});
   });
-  ASSERT_FALSE(waitForEngines(*server.process, 1).empty());
+  ASSERT_FALSE(server.process->waitForEngines(1).empty());
   ASSERT_EQ(kill(server.process->pid(), SIGTERM), 0);
   auto answer = inFlight.get();
   EXPECT_EQ(answer.status, 200) << answer.failure << answer.body;

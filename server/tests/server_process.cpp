@@ -70,7 +70,11 @@ int ServerProcess::stop() {
 std::vector<pid_t> ServerProcess::engineProcesses() const {
   std::vector<pid_t> children;
   if (pid_ <= 0) return children;
-  // Every process whose parent is the server (threads of the server included in the search).
+  // Every process whose parent is the server (threads of the server included in the search) and
+  // that already runs another program: a child caught between its spawn and its exec still holds
+  // the spawning thread of the server (vfork), so stopping it then would hang the server itself.
+  std::error_code ignored;
+  const auto serverProgram = std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", ignored);
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -82,9 +86,21 @@ std::vector<pid_t> ServerProcess::engineProcesses() const {
     char state;
     pid_t parent = 0;
     rest >> state >> parent;
-    if (parent == pid_ && state != 'Z') children.push_back(std::stoi(name));
+    if (parent != pid_ || state == 'Z') continue;
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) == serverProgram) continue;
+    children.push_back(std::stoi(name));
   }
   return children;
+}
+
+std::vector<pid_t> ServerProcess::waitForEngines(std::size_t count) const {
+  for (int i = 0; i < 2000; ++i) {
+    auto engines = engineProcesses();
+    if (engines.size() >= count) return engines;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return {};
 }
 
 }  // namespace pawnforge::server::testing

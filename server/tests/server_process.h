@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class ServerProcess {
 
   // The Stockfish processes the server runs now.
   std::vector<pid_t> engineProcesses() const;
+  // Those processes once there are at least `count` of them (nothing after about ten seconds).
+  std::vector<pid_t> waitForEngines(std::size_t count) const;
 
   // SIGTERM and wait; the exit status (or -1 when it had to be killed).
   int stop();
