@@ -16,12 +16,12 @@ namespace pawnforge::server::testing {
 
 std::string binDir() { return PAWNFORGE_BIN_DIR; }
 
-ServerProcess::ServerProcess(std::vector<std::string> args) {
+SpawnedProgram spawnProgram(std::vector<std::string> args) {
+  SpawnedProgram program;
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
-  args.insert(args.begin(), {binDir() + "/pawnforge-server", "--port", "0"});
-  pid_ = fork();
-  if (pid_ == 0) {
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return program;
+  program.pid = fork();
+  if (program.pid == 0) {
     dup2(pipeFds[1], STDOUT_FILENO);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -30,15 +30,31 @@ ServerProcess::ServerProcess(std::vector<std::string> args) {
     _exit(127);
   }
   close(pipeFds[1]);
-  stdoutFd_ = pipeFds[0];
-  if (pid_ < 0) return;
+  if (program.pid < 0) {
+    close(pipeFds[0]);
+    return program;
+  }
+  program.stdoutFd = pipeFds[0];
+  return program;
+}
 
-  // First line: "pawnforge-server : http://127.0.0.1:PORT (...)".
+std::string readFirstLine(int fd, int timeoutMs) {
   std::string line;
   char c;
-  pollfd ready{stdoutFd_, POLLIN, 0};
-  while (line.find('\n') == std::string::npos && poll(&ready, 1, 20000) > 0 && read(stdoutFd_, &c, 1) == 1)
-    line.push_back(c);
+  pollfd ready{fd, POLLIN, 0};
+  while (poll(&ready, 1, timeoutMs) > 0 && read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+  return line;
+}
+
+ServerProcess::ServerProcess(std::vector<std::string> args) {
+  args.insert(args.begin(), {binDir() + "/pawnforge-server", "--port", "0"});
+  const auto program = spawnProgram(std::move(args));
+  pid_ = program.pid;
+  stdoutFd_ = program.stdoutFd;
+  if (stdoutFd_ < 0) return;
+
+  // First line: "pawnforge-server : http://127.0.0.1:PORT (...)".
+  const std::string line = readFirstLine(stdoutFd_, 20000);
   const auto colon = line.find(':', line.find("http://") + 7);
   if (line.find("http://") == std::string::npos || colon == std::string::npos) return;
   port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));

@@ -9,6 +9,15 @@
 
 namespace pawnforge::server::testing {
 
+// A test program started with its standard output on a pipe; `stdoutFd` is -1 when it failed.
+struct SpawnedProgram {
+  pid_t pid = -1;
+  int stdoutFd = -1;
+};
+SpawnedProgram spawnProgram(std::vector<std::string> args);
+// The program's first line of output (without its end), or what came before `timeoutMs` passed.
+std::string readFirstLine(int fd, int timeoutMs);
+
 class ServerProcess {
  public:
   // Starts build/bin/pawnforge-server with `args` (plus --port 0) and reads its address line.
