@@ -297,11 +297,18 @@ void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor) {
 void RoomRegistry::armFlag(const EntryPtr& entry) {
   const auto left = online::untilRoomFlag(entry->room, clock_.now());
   if (!left) {
-    entry->flag.cancel();
+    if (entry->flagArmed) entry->flag.cancel();
+    entry->flagArmed = false;
     return;
   }
   // A millisecond past the flag, so the judge sees it fallen.
-  entry->flag.expires_after(std::chrono::milliseconds(*left + 1));
+  const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(*left + 1);
+  // A wait due no later is kept: the flag moves away on almost every move, and cancelling and
+  // re-queueing the timer each time costs every move a trip through the timer queue. Waking early
+  // only re-arms (onFlag).
+  if (entry->flagArmed && entry->flag.expiry() <= at) return;
+  entry->flag.expires_at(at);
+  entry->flagArmed = true;
   entry->flag.async_wait([self = shared_from_this(), weak = std::weak_ptr<Entry>(entry)](boost::system::error_code error) {
     if (error == asio::error::operation_aborted) return;
     self->onFlag(weak);
@@ -313,6 +320,8 @@ void RoomRegistry::onFlag(const std::weak_ptr<Entry>& weak) {
   if (!entry) return;
   std::lock_guard lock(entry->mutex);
   if (entry->removed) return;
+  // Fired, or overtaken by a wait armed since: either way the next armFlag sets a fresh one.
+  entry->flagArmed = false;
   if (online::judgeRoomClock(entry->room, clock_.now())) return changed(entry);
   armFlag(entry);  // woken early (or re-armed meanwhile): wait for the rest
 }

@@ -58,6 +58,8 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
     online::Room room;
     std::vector<Member> members;
     boost::asio::steady_timer flag;
+    // The flag timer has a wait pending (it may fire before the current flag: it then re-arms).
+    bool flagArmed = false;
     bool removed = false;
   };
   using EntryPtr = std::shared_ptr<Entry>;

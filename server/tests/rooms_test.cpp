@@ -145,6 +145,12 @@ TEST(Rooms, AFlagFallsWhileNobodySendsAnything) {
   RoomServer server;
   Table table(server.port(), "white", 30, 0);
   table.play(table.alice, kAliceSession, "e2e4");
+  // Beside it, a room whose flag moves later after a reply: the wait armed for Black's flag
+  // wakes first and must wait again for White's.
+  Table replied(server.port(), "white", 30, 0);
+  replied.play(replied.alice, kAliceSession, "e2e4");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  replied.play(replied.bob, kBobSession, "e7e5");
   // Black's 30 seconds run out; nobody sends a thing meanwhile.
   const auto state = table.alice.next("room_state", std::chrono::seconds(40));
   ASSERT_FALSE(state.is_null());
@@ -153,6 +159,12 @@ TEST(Rooms, AFlagFallsWhileNobodySendsAnything) {
   EXPECT_EQ(state["winner"], "white");
   EXPECT_EQ(state["clocks"]["blackMs"], 0);
   EXPECT_EQ(table.bob.nextState()["reason"], "timeout");
+
+  const auto late = replied.alice.next("room_state", std::chrono::seconds(10));
+  ASSERT_FALSE(late.is_null());
+  EXPECT_EQ(late["reason"], "timeout");
+  EXPECT_EQ(late["winner"], "black");
+  EXPECT_EQ(late["clocks"]["whiteMs"], 0);
 }
 
 TEST(Rooms, ResignationThenARematchWithColoursSwapped) {
