@@ -1,6 +1,7 @@
 // What the rooms need from a connection: a frame to send and a close with a code. The calls
-// only queue work on the connection's own strand, so they may be made from any thread; frames
-// reach a connection in the order they were handed over.
+// hand work to the connection's own strand (a frame may be written at once, on the calling
+// thread, when that strand is idle), so they may be made from any thread, a room's lock held;
+// frames reach a connection in the order they were handed over.
 #pragma once
 
 #include <cstdint>
