@@ -93,19 +93,25 @@ std::optional<chess::OpeningName> openingFromTags(const chess::PgnGame& game) {
 
 }  // namespace
 
-Result<ScanRequest, std::string> readScanRequest(std::string_view body) {
-  const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
-  if (!json.is_object()) return fail(std::string("Corps JSON invalide."));
-  auto username = text(json, "username");
-  if (!username) return fail(std::string("Le pseudo Chess.com est requis."));
-  const std::string_view name = trimmed(*username);
+Result<std::string, std::string> readChessComUsername(std::string_view typed) {
+  const std::string_view name = trimmed(typed);
   const std::size_t chars = chess::countCodePoints(name);
   if (chars < kMinUsernameChars || chars > kMaxUsernameChars) {
     return fail(std::string("Le pseudo Chess.com doit compter de 2 à 40 caractères."));
   }
   // A control character cannot be part of a Chess.com name, and would travel into a URL.
   if (hasControlCharacter(name)) return fail(std::string("Le pseudo Chess.com contient des caractères invalides."));
-  ScanRequest request{std::string(name), kDefaultScanGames};
+  return std::string(name);
+}
+
+Result<ScanRequest, std::string> readScanRequest(std::string_view body) {
+  const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
+  if (!json.is_object()) return fail(std::string("Corps JSON invalide."));
+  auto username = text(json, "username");
+  if (!username) return fail(std::string("Le pseudo Chess.com est requis."));
+  auto name = readChessComUsername(*username);
+  if (!name) return fail(name.error());
+  ScanRequest request{std::move(*name), kDefaultScanGames};
   const Json* games = member(json, "maxGames");
   if (games != nullptr && !games->is_null()) {
     const bool whole = games->is_number_integer() ||

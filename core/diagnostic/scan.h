@@ -24,6 +24,10 @@ struct ScanRequest {
   int maxGames = kDefaultScanGames;
 };
 
+// A Chess.com name as typed: trimmed, 2 to 40 code points, no control character; the error is a
+// French message for a 400 answer.
+Result<std::string, std::string> readChessComUsername(std::string_view typed);
+
 // A POST body {"username", "maxGames"}: username trimmed, 2 to 40 code points; maxGames a whole
 // number from 5 to 50, absent = 25. The error is a French message for a 400 answer.
 Result<ScanRequest, std::string> readScanRequest(std::string_view body);

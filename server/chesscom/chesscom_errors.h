@@ -12,7 +12,6 @@ inline std::string unknownPlayerMessage(std::string_view name) {
 inline constexpr const char* kChessComUnreachable = "Chess.com ne répond pas, réessaie dans un instant.";
 inline constexpr const char* kChessComThrottled =
     "Chess.com reçoit trop de demandes de notre part, réessaie dans une minute.";
-inline constexpr const char* kChessComBadName = "Le pseudo Chess.com doit compter de 2 à 40 caractères.";
 inline constexpr const char* kChessComBadCharacters = "Le pseudo Chess.com contient des caractères invalides.";
 inline constexpr const char* kChessComBadLimit = "Le nombre de parties doit être un nombre entier de 1 à 50.";
 inline constexpr const char* kScanAlreadyRunning =

@@ -2,31 +2,20 @@
 
 #include <charconv>
 
-#include "chess/utf8.h"
+#include "diagnostic/scan.h"
 #include "native/utf8.h"
 #include "server/chesscom/chesscom_errors.h"
 #include "server/static_files.h"
 
 namespace pawnforge::server {
 
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-}  // namespace
-
 Result<ProfileQuery, std::string> readProfileQuery(std::string_view encodedName, std::string_view query) {
   ProfileQuery out;
   const auto decoded = percentDecode(encodedName);
   if (!decoded || !native::isValidUtf8(*decoded)) return fail(std::string(kChessComBadCharacters));
-  out.username = std::string(trimmed(*decoded));
-  if (native::hasControlCharacter(out.username)) return fail(std::string(kChessComBadCharacters));
-  const std::size_t length = chess::countCodePoints(out.username);
-  if (length < 2 || length > 40) return fail(std::string(kChessComBadName));
+  auto name = diagnostic::readChessComUsername(*decoded);
+  if (!name) return fail(name.error());
+  out.username = std::move(*name);
   while (!query.empty()) {
     const auto amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
