@@ -74,9 +74,11 @@ async function runPairs(url, protocol, seated = () => {}) {
     };
     for (const [k, socket] of pair.sockets.entries()) {
       socket.on('message', (data) => {
+        // Timed on receipt: reading the frame is the client's work, not the server's.
+        const receivedAt = performance.now();
         // The opponent of the mover (the socket that did not send) measures.
         if (k === ply % 2 || !protocol.isMove(data, ply)) return;
-        latencies.push(performance.now() - sentAt);
+        latencies.push(receivedAt - sentAt);
         ply += 1;
         next();
       });

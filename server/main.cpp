@@ -1,6 +1,7 @@
 // pawnforge-server: the web mirror, the engine API and its limits on one address.
 #include <unistd.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   }
 
   asio::io_context context;
+  // The rooms have a thread of their own: a move goes from one player's socket to the other's
+  // without waking a second thread, and the HTTP side's work never delays it.
+  asio::io_context roomsContext(1);
+  auto roomsWork = asio::make_work_guard(roomsContext);
   boost::system::error_code error;
   auto acceptor = openAcceptor(context, config->host, config->port, error);
   if (error) {
@@ -65,8 +70,9 @@ int main(int argc, char** argv) {
       roomStore = std::move(*opened);
     }
   }
-  state->rooms = std::make_shared<rooms::RoomRegistry>(context, config->rooms, std::move(roomStore));
+  state->rooms = std::make_shared<rooms::RoomRegistry>(roomsContext, config->rooms, std::move(roomStore));
   state->rooms->start();
+  std::thread roomsThread([&] { roomsContext.run(); });
   auto listener = std::make_shared<Listener>(context, std::move(acceptor), state);
   listener->run();
 
@@ -108,6 +114,8 @@ int main(int argc, char** argv) {
   for (unsigned i = 1; i < ioThreads; ++i) threads.emplace_back([&] { context.run(); });
   context.run();
   for (auto& t : threads) t.join();
+  roomsContext.stop();
+  roomsThread.join();
 
   state->engines.stop();
   std::printf("pawnforge-server : arrêté\n");

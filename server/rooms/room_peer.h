@@ -1,7 +1,6 @@
-// What the rooms need from a connection: a frame to send and a close with a code. The calls
-// hand work to the connection's own strand (a frame may be written at once, on the calling
-// thread, when that strand is idle), so they may be made from any thread, a room's lock held;
-// frames reach a connection in the order they were handed over.
+// What the rooms need from a connection: a frame to send and a close with a code, called on the
+// rooms' thread (the connection's own). Frames reach a connection in the order they were handed
+// over; a close runs later, so a caller may be in the middle of going through a room's members.
 #pragma once
 
 #include <cstdint>

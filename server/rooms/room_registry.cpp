@@ -1,11 +1,15 @@
 #include "server/rooms/room_registry.h"
 
+#include <unistd.h>
+
 #include <boost/asio/post.hpp>
+#include <future>
 #include <iostream>
 #include <random>
 
 #include "json/room_json.h"
 #include "online/room_code.h"
+#include "server/rooms/room_session.h"
 
 namespace pawnforge::server::rooms {
 
@@ -61,11 +65,7 @@ void RoomRegistry::start() {
     for (auto& room : rooms) {
       auto entry = std::make_shared<Entry>(context_);
       entry->room = std::move(room);
-      {
-        std::lock_guard lock(mapMutex_);
-        rooms_[entry->room.code] = entry;
-      }
-      std::lock_guard lock(entry->mutex);
+      rooms_[entry->room.code] = entry;
       armFlag(entry);
       ++loaded;
     }
@@ -75,27 +75,35 @@ void RoomRegistry::start() {
 }
 
 void RoomRegistry::stop() {
-  std::vector<EntryPtr> entries;
-  {
-    std::lock_guard lock(mapMutex_);
+  std::promise<void> done;
+  asio::post(context_, [&] {
     stopped_ = true;
-    for (auto& [code, entry] : rooms_) entries.push_back(entry);
-  }
-  for (auto& entry : entries) {
-    std::lock_guard lock(entry->mutex);
-    entry->flag.cancel();
-  }
-  asio::post(housekeepingTimer_.get_executor(), [self = shared_from_this()] { self->housekeepingTimer_.cancel(); });
-  if (store_) store_->saveClock(clock_.now());
+    for (auto& [code, entry] : rooms_) entry->flag.cancel();
+    housekeepingTimer_.cancel();
+    if (store_) store_->saveClock(clock_.now());
+    done.set_value();
+  });
+  done.get_future().wait();
 }
 
-std::size_t RoomRegistry::roomCount() {
-  std::lock_guard lock(mapMutex_);
-  return rooms_.size();
+void RoomRegistry::host(asio::ip::tcp::socket::native_handle_type socket, asio::ip::tcp protocol,
+                        boost::beast::http::request<boost::beast::http::string_body> request, CorsPolicy cors,
+                        std::string address) {
+  asio::post(context_, [self = shared_from_this(), socket, protocol, request = std::move(request),
+                        cors = std::move(cors), address = std::move(address)]() mutable {
+    asio::ip::tcp::socket adopted(self->context_);
+    boost::system::error_code error;
+    adopted.assign(protocol, socket, error);
+    if (error) {
+      ::close(socket);  // not adopted: nobody else owns it now
+      return;
+    }
+    std::make_shared<RoomSession>(boost::beast::tcp_stream(std::move(adopted)), self, std::move(address))
+        ->run(std::move(request), cors);
+  });
 }
 
 bool RoomRegistry::admit(const std::string& address) {
-  std::lock_guard lock(mapMutex_);
   auto& count = connections_[address];
   if (count >= limits_.connectionsPerAddress) return false;
   ++count;
@@ -103,7 +111,6 @@ bool RoomRegistry::admit(const std::string& address) {
 }
 
 void RoomRegistry::release(const std::string& address) {
-  std::lock_guard lock(mapMutex_);
   auto found = connections_.find(address);
   if (found == connections_.end()) return;
   if (--found->second == 0) connections_.erase(found);
@@ -138,12 +145,7 @@ void RoomRegistry::handle(const std::shared_ptr<RoomPeer>& peer, PeerPlace& plac
               [&](online::Room& room, Color seat, match::Millis now) { return online::resignRoom(room, seat, now); });
         } else if constexpr (std::is_same_v<T, online::Rematch>) {
           act(peer, place, value.sessionId, value.roomCode, [&](online::Room& room, Color seat, match::Millis now) {
-            std::string gameId;
-            {
-              std::lock_guard lock(randomMutex_);
-              gameId = online::makeGameId(random_);
-            }
-            return online::voteRematch(room, seat, std::move(gameId), now);
+            return online::voteRematch(room, seat, online::makeGameId(random_), now);
           });
         }
       },
@@ -151,20 +153,14 @@ void RoomRegistry::handle(const std::shared_ptr<RoomPeer>& peer, PeerPlace& plac
 }
 
 RoomRegistry::EntryPtr RoomRegistry::find(const std::string& code) {
-  std::lock_guard lock(mapMutex_);
   auto found = rooms_.find(code);
   return found == rooms_.end() ? nullptr : found->second;
-}
-
-void RoomRegistry::leaveLocked(Entry& entry, const RoomPeer* peer) {
-  std::erase_if(entry.members, [&](const Member& member) { return member.id == peer; });
 }
 
 void RoomRegistry::leave(const RoomPeer* peer, PeerPlace& place) {
   if (place.roomCode.empty()) return;
   if (auto entry = find(place.roomCode)) {
-    std::lock_guard lock(entry->mutex);
-    leaveLocked(*entry, peer);
+    std::erase_if(entry->members, [&](const Member& member) { return member.id == peer; });
   }
   place.roomCode.clear();
 }
@@ -172,32 +168,18 @@ void RoomRegistry::leave(const RoomPeer* peer, PeerPlace& place) {
 void RoomRegistry::create(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, const online::CreateRoom& request) {
   // A connection sits in one room: the one it leaves keeps its seat for a return.
   leave(peer.get(), place);
-  std::string code;
-  std::string gameId;
-  double coin = 0;
-  {
-    std::lock_guard lock(randomMutex_);
-    gameId = online::makeGameId(random_);
-    coin = random_();
-    code = online::makeRoomCode(random_);
+  if (rooms_.size() >= limits_.maxRooms) {
+    refuse(peer, "Le serveur a trop de salles ouvertes : réessaie dans quelques minutes.");
+    return;
   }
-  const auto now = clock_.now();
+  auto gameId = online::makeGameId(random_);
+  const double coin = random_();
+  auto code = online::makeRoomCode(random_);
+  while (rooms_.contains(code)) code = online::makeRoomCode(random_);
   auto entry = std::make_shared<Entry>(context_);
-  {
-    std::lock_guard lock(mapMutex_);
-    if (rooms_.size() >= limits_.maxRooms) {
-      refuse(peer, "Le serveur a trop de salles ouvertes : réessaie dans quelques minutes.");
-      return;
-    }
-    while (rooms_.contains(code)) {
-      std::lock_guard randomLock(randomMutex_);
-      code = online::makeRoomCode(random_);
-    }
-    entry->room = online::openRoom(code, gameId, request, coin, now);
-    rooms_[code] = entry;
-  }
+  entry->room = online::openRoom(code, std::move(gameId), request, coin, clock_.now());
+  rooms_[code] = entry;
   place = PeerPlace{code, request.who.sessionId, request.who.clientId};
-  std::lock_guard lock(entry->mutex);
   entry->members.push_back(Member{peer, peer.get(), request.who.sessionId, request.who.clientId});
   changed(entry, peer.get());
 }
@@ -211,7 +193,6 @@ void RoomRegistry::join(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place,
     return;
   }
   leave(peer.get(), place);
-  std::lock_guard lock(entry->mutex);
   if (entry->removed) {
     refuse(peer, "Salle introuvable : " + request.roomCode + ". Vérifie le code.");
     peer->closeWith(kCloseRoomRefused, "salle introuvable");
@@ -255,7 +236,6 @@ void RoomRegistry::act(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, 
     peer->closeWith(kCloseRoomRefused, "salle fermée");
     return;
   }
-  std::lock_guard lock(entry->mutex);
   if (entry->removed) {
     refuse(peer, "Cette salle n'existe plus.");
     peer->closeWith(kCloseRoomRefused, "salle fermée");
@@ -277,12 +257,8 @@ void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor) {
   auto frameFor = [&](const Member& member) {
     return Frame{opening, records::roomStateEnding(viewerOf(room, member.sessionId, member.clientId))};
   };
-  // The store holds the change before anybody is told of it, so a move that any player has seen
-  // survives the server being killed (the write costs microseconds: WAL, no sync per commit).
-  if (store_ && !store_->saveRoom(room.code, records::roomStoreText(room))) {
-    std::cerr << "pawnforge-server : écriture de la salle " << room.code << " impossible\n";
-  }
-  // The opponent first: the mover's own copy only confirms what its board already shows.
+  // The opponent first (its socket write starts at once): the mover's own copy only confirms
+  // what its board already shows.
   for (const auto& member : entry->members) {
     if (member.id == actor) continue;
     if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
@@ -291,6 +267,7 @@ void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor) {
     if (!actor || member.id != actor) continue;
     if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
   }
+  if (store_) store_->saveRoom(room.code, records::roomStoreText(room));
   armFlag(entry);
 }
 
@@ -317,9 +294,7 @@ void RoomRegistry::armFlag(const EntryPtr& entry) {
 
 void RoomRegistry::onFlag(const std::weak_ptr<Entry>& weak) {
   auto entry = weak.lock();
-  if (!entry) return;
-  std::lock_guard lock(entry->mutex);
-  if (entry->removed) return;
+  if (!entry || entry->removed) return;
   // Fired, or overtaken by a wait armed since: either way the next armFlag sets a fresh one.
   entry->flagArmed = false;
   if (online::judgeRoomClock(entry->room, clock_.now())) return changed(entry);
@@ -335,20 +310,13 @@ void RoomRegistry::scheduleHousekeeping() {
 }
 
 void RoomRegistry::housekeeping() {
-  {
-    std::lock_guard lock(mapMutex_);
-    if (stopped_) return;
-  }
+  if (stopped_) return;
   if (store_) store_->saveClock(clock_.now());
   if (++housekeepingRounds_ % kSweepEvery == 0) {
     const auto now = clock_.now();
     std::vector<EntryPtr> entries;
-    {
-      std::lock_guard lock(mapMutex_);
-      for (auto& [code, entry] : rooms_) entries.push_back(entry);
-    }
+    for (auto& [code, entry] : rooms_) entries.push_back(entry);
     for (auto& entry : entries) {
-      std::unique_lock lock(entry->mutex);
       const auto quiet = std::chrono::milliseconds(now - entry->room.lastChange);
       const bool finished = entry->room.match.end.has_value();
       const bool nobody = std::none_of(entry->members.begin(), entry->members.end(),
@@ -371,7 +339,6 @@ void RoomRegistry::removeRoom(const EntryPtr& entry, bool tellMembers) {
   }
   entry->members.clear();
   if (store_) store_->removeRoom(entry->room.code);
-  std::lock_guard lock(mapMutex_);
   rooms_.erase(entry->room.code);
 }
 

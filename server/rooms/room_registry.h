@@ -1,14 +1,18 @@
 // The rooms of the server and who is in each: applies the client messages with the core's room
 // logic, sends a "room_state" to everybody in the room after each change, runs each room's
 // flag timer (a flag falls even when nobody sends anything), keeps every change in the store and
-// removes finished and abandoned rooms after a while. One lock for the map, one per room.
+// removes finished and abandoned rooms after a while. All of it runs on the one thread that
+// runs the rooms' context (the connections at /ws live there too): a move is read, judged, stored
+// and written to the opponent without a lock or a hand-off between threads. Only `host` and
+// `stop` are called from other threads.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/http.hpp>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +20,7 @@
 
 #include "chess/random_source.h"
 #include "online/room_game.h"
+#include "server/cors.h"
 #include "server/rooms/room_limits.h"
 #include "server/rooms/room_peer.h"
 #include "server/rooms/room_store.h"
@@ -25,13 +30,21 @@ namespace pawnforge::server::rooms {
 
 class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
  public:
-  // `store` may be null (rooms in memory only). The clock continues from the store's last moment.
+  // `context` is run by one thread, the rooms' own. `store` may be null (rooms in memory only).
+  // The clock continues from the store's last moment.
   RoomRegistry(boost::asio::io_context& context, RoomLimits limits, std::unique_ptr<RoomStore> store);
 
-  // Reloads the stored rooms, arms their flags and starts the housekeeping timer.
+  // Reloads the stored rooms, arms their flags and starts the housekeeping timer; called before
+  // the rooms' thread runs.
   void start();
-  // Records the clock's last moment and stops the timers.
+  // Records the clock's last moment and stops the timers; returns once done on the rooms' thread.
   void stop();
+
+  // A connection upgraded on another thread moves to the rooms' thread (`socket`, already
+  // released from the caller's context) and becomes a room session.
+  void host(boost::asio::ip::tcp::socket::native_handle_type socket, boost::asio::ip::tcp protocol,
+            boost::beast::http::request<boost::beast::http::string_body> request, CorsPolicy cors,
+            std::string address);
 
   // One text frame from `peer`.
   void handle(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, std::string_view text);
@@ -43,7 +56,6 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
   void release(const std::string& address);
 
   const RoomLimits& limits() const { return limits_; }
-  std::size_t roomCount();
 
  private:
   struct Member {
@@ -54,7 +66,6 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
   };
   struct Entry {
     explicit Entry(boost::asio::io_context& context) : flag(context) {}
-    std::mutex mutex;
     online::Room room;
     std::vector<Member> members;
     boost::asio::steady_timer flag;
@@ -74,8 +85,7 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
            const std::string& roomCode, Step step);
 
   EntryPtr find(const std::string& code);
-  void leaveLocked(Entry& entry, const RoomPeer* peer);
-  // After a change (entry locked): "room_state" to every member, the store, the flag timer.
+  // After a change: "room_state" to every member, the store, the flag timer.
   // `actor`: the connection whose message made the change, if any.
   void changed(const EntryPtr& entry, const RoomPeer* actor = nullptr);
   void armFlag(const EntryPtr& entry);
@@ -89,9 +99,7 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
   std::unique_ptr<RoomStore> store_;
   ServerClock clock_;
   UniformSource random_;
-  std::mutex randomMutex_;
 
-  std::mutex mapMutex_;
   std::unordered_map<std::string, EntryPtr> rooms_;
   std::map<std::string, std::size_t> connections_;
 

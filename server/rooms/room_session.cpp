@@ -1,9 +1,6 @@
 #include "server/rooms/room_session.h"
 
-#include <boost/asio/dispatch.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <array>
 
 #include "json/room_json.h"
@@ -107,14 +104,8 @@ void RoomSession::onRead(beast::error_code error, std::size_t) {
 }
 
 void RoomSession::deliver(Frame frame) {
-  auto work = [self = shared_from_this(), frame = std::move(frame)]() mutable { self->queue(std::move(frame)); };
-  // Posted when called from this connection's own strand: run inline, an answer to its own message
-  // would overtake a state another connection's change posted a moment earlier.
-  const auto* strand = ws_.get_executor().target<asio::strand<asio::io_context::executor_type>>();
-  if (!strand || strand->running_in_this_thread()) return asio::post(ws_.get_executor(), std::move(work));
-  // Another connection's thread: an idle strand takes the frame at once, on this thread, rather
-  // than waking the other thread for it; a busy one queues it behind its earlier frames.
-  asio::dispatch(ws_.get_executor(), std::move(work));
+  // The rooms' thread is this connection's: the frame joins the queue at once, in call order.
+  queue(std::move(frame));
 }
 
 void RoomSession::queueText(std::string text) {

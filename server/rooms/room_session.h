@@ -1,6 +1,6 @@
 // One WebSocket connection at /ws: accepts the upgrade, reads text frames within the frame limit
 // and the connection's message budget, hands them to the rooms, and writes the frames queued
-// for it in order, all on the connection's strand (Beast's chat-multi shape).
+// for it in order (Beast's chat shape), all on the rooms' thread.
 #pragma once
 
 #include <boost/beast/core.hpp>

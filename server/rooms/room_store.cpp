@@ -2,7 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <iostream>
+#include <utility>
+
 namespace pawnforge::server::rooms {
+
+namespace {
+// How long changes gather after a commit before the next one: they then share a transaction,
+// and the writer sleeps between rounds instead of being woken for every move.
+constexpr std::chrono::milliseconds kGather{5};
+// How often the log is folded into the database.
+constexpr std::chrono::seconds kFoldEvery{1};
+}  // namespace
 
 Result<std::unique_ptr<RoomStore>, std::string> RoomStore::open(const std::filesystem::path& path) {
   std::unique_ptr<RoomStore> store(new RoomStore());
@@ -33,47 +45,29 @@ Result<std::unique_ptr<RoomStore>, std::string> RoomStore::open(const std::files
                &store->upsert_) ||
       !prepare("DELETE FROM rooms WHERE code = ?1", &store->remove_) ||
       !prepare("INSERT INTO meta (key, value) VALUES ('clock', ?1) ON CONFLICT(key) DO UPDATE SET value = ?1",
-               &store->clock_)) {
+               &store->clock_) ||
+      !prepare("BEGIN IMMEDIATE", &store->begin_) || !prepare("COMMIT", &store->commit_) ||
+      !prepare("ROLLBACK", &store->rollback_)) {
     return fail(std::string(sqlite3_errmsg(store->db_)));
   }
-  store->checkpointer_ = std::thread(&RoomStore::checkpoints, store.get(), path);
+  store->writer_ = std::thread(&RoomStore::writes, store.get());
   return store;
 }
 
-void RoomStore::checkpoints(std::filesystem::path path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return;
-  }
-  sqlite3_busy_timeout(db, 100);
-  std::unique_lock lock(stopMutex_);
-  while (!stopSignal_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
-    lock.unlock();
-    // Passive: copies what it can without waiting for the writer, which goes on meanwhile.
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    lock.lock();
-  }
-  lock.unlock();
-  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  sqlite3_close_v2(db);
-}
-
 RoomStore::~RoomStore() {
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = true;
+  if (writer_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();
   }
-  stopSignal_.notify_all();
-  if (checkpointer_.joinable()) checkpointer_.join();
-  sqlite3_finalize(upsert_);
-  sqlite3_finalize(remove_);
-  sqlite3_finalize(clock_);
+  for (auto* statement : {upsert_, remove_, clock_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
   sqlite3_close_v2(db_);
 }
 
 std::vector<std::string> RoomStore::loadRooms() {
-  std::lock_guard lock(mutex_);
   std::vector<std::string> rooms;
   sqlite3_stmt* select = nullptr;
   if (sqlite3_prepare_v2(db_, "SELECT state FROM rooms", -1, &select, nullptr) != SQLITE_OK) return rooms;
@@ -86,7 +80,6 @@ std::vector<std::string> RoomStore::loadRooms() {
 }
 
 match::Millis RoomStore::lastClock() {
-  std::lock_guard lock(mutex_);
   sqlite3_stmt* select = nullptr;
   match::Millis value = 0;
   if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key = 'clock'", -1, &select, nullptr) != SQLITE_OK) return 0;
@@ -95,30 +88,112 @@ match::Millis RoomStore::lastClock() {
   return value;
 }
 
+void RoomStore::saveRoom(const std::string& code, std::string json) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.insert_or_assign(code, std::move(json));
+    wake = std::exchange(waiting_, false);
+  }
+  if (wake) wake_.notify_one();
+}
+
+void RoomStore::removeRoom(const std::string& code) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.insert_or_assign(code, std::nullopt);
+    wake = std::exchange(waiting_, false);
+  }
+  if (wake) wake_.notify_one();
+}
+
+void RoomStore::saveClock(match::Millis now) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    pendingClock_ = now;
+    wake = std::exchange(waiting_, false);
+  }
+  if (wake) wake_.notify_one();
+}
+
+void RoomStore::flush() {
+  std::unique_lock lock(mutex_);
+  const auto target = taken_ + (pending_.empty() && !pendingClock_ ? 0 : 1);
+  if (std::exchange(waiting_, false)) wake_.notify_one();
+  committed_.wait(lock, [&] { return done_ >= target; });
+}
+
+void RoomStore::writes() {
+  using Clock = std::chrono::steady_clock;
+  auto foldAt = Clock::now() + kFoldEvery;
+  auto hasWork = [&] { return !pending_.empty() || pendingClock_.has_value(); };
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    waiting_ = true;
+    wake_.wait_until(lock, foldAt, [&] { return stopping_ || hasWork(); });
+    waiting_ = false;
+    if (hasWork()) {
+      Pending rooms;
+      rooms.swap(pending_);
+      const auto clock = std::exchange(pendingClock_, std::nullopt);
+      ++taken_;
+      lock.unlock();
+      commit(rooms, clock);
+      lock.lock();
+      ++done_;
+      committed_.notify_all();
+      if (!stopping_) {
+        lock.unlock();
+        std::this_thread::sleep_for(kGather);
+        lock.lock();
+      }
+    }
+    if (Clock::now() >= foldAt) {
+      lock.unlock();
+      // Passive: copies what it can without waiting for anybody; the disk's flush happens here.
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+      foldAt = Clock::now() + kFoldEvery;
+    }
+    if (stopping_ && !hasWork()) break;
+  }
+  lock.unlock();
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+bool RoomStore::commit(const Pending& rooms, std::optional<match::Millis> clock) {
+  auto failed = [&] {
+    std::cerr << "pawnforge-server : écriture des salles impossible : " << sqlite3_errmsg(db_) << '\n';
+    return false;
+  };
+  if (!run(begin_)) return failed();
+  bool written = true;
+  for (const auto& [code, json] : rooms) {
+    auto* statement = json ? upsert_ : remove_;
+    sqlite3_bind_text(statement, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+    if (json) sqlite3_bind_text(statement, 2, json->data(), static_cast<int>(json->size()), SQLITE_STATIC);
+    written = run(statement) && written;
+  }
+  if (clock) {
+    sqlite3_bind_int64(clock_, 1, *clock);
+    written = run(clock_) && written;
+  }
+  if (!written) failed();
+  if (!run(commit_)) {
+    failed();
+    run(rollback_);
+    return false;
+  }
+  return written;
+}
+
 bool RoomStore::run(sqlite3_stmt* statement) {
   const bool done = sqlite3_step(statement) == SQLITE_DONE;
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   return done;
-}
-
-bool RoomStore::saveRoom(const std::string& code, const std::string& json) {
-  std::lock_guard lock(mutex_);
-  sqlite3_bind_text(upsert_, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
-  sqlite3_bind_text(upsert_, 2, json.data(), static_cast<int>(json.size()), SQLITE_STATIC);
-  return run(upsert_);
-}
-
-bool RoomStore::removeRoom(const std::string& code) {
-  std::lock_guard lock(mutex_);
-  sqlite3_bind_text(remove_, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
-  return run(remove_);
-}
-
-bool RoomStore::saveClock(match::Millis now) {
-  std::lock_guard lock(mutex_);
-  sqlite3_bind_int64(clock_, 1, now);
-  return run(clock_);
 }
 
 }  // namespace pawnforge::server::rooms

@@ -2,8 +2,6 @@
 
 #include <boost/beast/websocket.hpp>
 
-#include "server/rooms/room_session.h"
-
 namespace pawnforge::server::rooms {
 
 namespace http = boost::beast::http;
@@ -16,7 +14,13 @@ bool isRoomUpgrade(const http::request<http::string_body>& request) {
 
 void startRoomSession(boost::beast::tcp_stream&& stream, http::request<http::string_body>&& request,
                       std::shared_ptr<RoomRegistry> registry, const CorsPolicy& cors, std::string address) {
-  std::make_shared<RoomSession>(std::move(stream), std::move(registry), std::move(address))->run(std::move(request), cors);
+  auto& socket = stream.socket();
+  boost::system::error_code error;
+  const auto protocol = socket.local_endpoint(error).protocol();
+  if (error) return;  // already gone; the stream closes what is left
+  const auto handle = socket.release(error);
+  if (error) return;
+  registry->host(handle, protocol, std::move(request), cors, std::move(address));
 }
 
 }  // namespace pawnforge::server::rooms

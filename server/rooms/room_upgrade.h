@@ -14,7 +14,7 @@ namespace pawnforge::server::rooms {
 // True when `request` asks for the room service (an upgrade to a WebSocket at /ws).
 bool isRoomUpgrade(const boost::beast::http::request<boost::beast::http::string_body>& request);
 
-// The connection becomes a room session.
+// The connection moves to the rooms' thread and becomes a room session there.
 void startRoomSession(boost::beast::tcp_stream&& stream, boost::beast::http::request<boost::beast::http::string_body>&& request,
                       std::shared_ptr<RoomRegistry> registry, const CorsPolicy& cors, std::string address);
 

@@ -3,6 +3,7 @@
 // and a server killed mid-game and started again on the same store.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <thread>
@@ -33,6 +34,30 @@ struct RoomServer {
   fs::path store;
   std::unique_ptr<ServerProcess> process;
 };
+
+// True once another reader of the store finds `text` in the row of room `code` (within 5 s).
+bool storedWith(const fs::path& store, const std::string& code, const std::string& text) {
+  sqlite3* db = nullptr;
+  bool found = false;
+  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!found && std::chrono::steady_clock::now() < until) {
+      sqlite3_stmt* select = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT state FROM rooms WHERE code = ?1", -1, &select, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(select, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(select) == SQLITE_ROW) {
+          const auto* row = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+          found = row && std::string_view(row).find(text) != std::string_view::npos;
+        }
+      }
+      sqlite3_finalize(select);
+      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  sqlite3_close_v2(db);
+  return found;
+}
 
 // Alice creates (as `color`), Bob joins; both have read the state that seats them both.
 struct Table {
@@ -366,9 +391,10 @@ TEST(Rooms, AServerKilledMidGameComesBackWithTheMovesAndTheClocks) {
     code = table.code;
     table.play(table.alice, kAliceSession, "e2e4");
     const auto state = table.play(table.bob, kBobSession, "c7c5");
-    // Killed as soon as the opponent (told first) has seen the last move: that move must be kept.
+    // Killed as soon as the store holds the last move (written a few milliseconds after it).
     table.alice.send(RoomClient::act("make_move", kAliceSession, code, "g1f3"));
     ASSERT_EQ(table.bob.nextState()["movesUci"].size(), 3u);
+    ASSERT_TRUE(storedWith(server.store, code, "g1f3"));
     blackBefore = state["clocks"]["blackMs"];
     kill(server.process->pid(), SIGKILL);
     server.process->stop();
