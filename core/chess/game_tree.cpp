@@ -127,6 +127,13 @@ GameStatus GameTree::getStatus() const {
   return status;
 }
 
+Color GameTree::turn() const {
+  // Every node's FEN is written by writeFen: the side to move follows the first space.
+  const auto& fen = current().fen;
+  const auto space = fen.find(' ');
+  return space != std::string::npos && space + 1 < fen.size() && fen[space + 1] == 'b' ? Color::Black : Color::White;
+}
+
 std::vector<const GameNode*> GameTree::getPathToCurrent() const {
   std::vector<const GameNode*> path;
   for (const GameNode* n = &current(); n->parentId; n = getNode(*n->parentId)) path.push_back(n);

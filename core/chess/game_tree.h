@@ -62,6 +62,9 @@ class GameTree {
 
   Destinations getLegalDests() const;
   GameStatus getStatus() const;
+  // The side to move at the cursor, read off its FEN without setting the position up (the clocks
+  // ask it several times a move).
+  Color turn() const;
   std::vector<const GameNode*> getPathToCurrent() const;
   std::vector<const GameNode*> getMainlineNodes() const;
   // How many times the current position stands on the path from the root, itself included;

@@ -1,5 +1,6 @@
 #include "json/room_json.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "json/match_json.h"
@@ -265,7 +266,18 @@ namespace {
 // A text the client sent (a name, a code) as a JSON string; invalid UTF-8 is replaced, as in
 // every frame.
 void appendString(std::string& out, std::string_view text) {
-  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Codes, identifiers and most names are printable ASCII with nothing to escape: written as
+  // they stand (this runs several times for every move).
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
 }
 
 // Moves are the core's own ASCII (UCI and SAN): no character of theirs needs escaping.

@@ -38,7 +38,7 @@ std::optional<Millis> remaining(const ClockState& clocks, chess::Color side, boo
 
 std::optional<chess::Color> runningSide(const chess::GameTree& tree, const ClockState& clocks, bool ended) {
   if (ended || !hasClock(clocks) || !tree.current().parentId) return std::nullopt;
-  return tree.getStatus().turn;
+  return tree.turn();
 }
 
 ClockState afterMove(const ClockState& clocks, chess::Color mover, bool moverWasRunning, int incrementSeconds,

@@ -35,7 +35,7 @@ MoveStep playMove(chess::GameTree& tree, const MatchState& state, std::string_vi
   MatchState judged = judgeClock(tree, state, now);
   if (judged.end) return {nullptr, judged};
 
-  const chess::Color mover = tree.getStatus().turn;
+  const chess::Color mover = tree.turn();
   const bool moverWasRunning = runningSide(tree, state).has_value();
   const chess::GameNode* node = tree.playUci(uci);
   if (!node) return {nullptr, state};
@@ -52,7 +52,7 @@ MatchState takeBack(chess::GameTree& tree, const MatchState& state, chess::Color
   next.clocks = stopped(state.clocks, runningSide(tree, state), now);
   next.clocks.syncedAt = now;
   tree.goBack();
-  if (tree.getStatus().turn != player && tree.current().parentId) tree.goBack();
+  if (tree.turn() != player && tree.current().parentId) tree.goBack();
   tree.setChildren(tree.current().id, {});
   return next;
 }

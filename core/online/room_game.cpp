@@ -79,7 +79,7 @@ std::optional<std::string> playRoomMove(Room& room, Color seat, std::string_view
     case RoomStatus::Finished: return refused("La partie est terminée.");
     case RoomStatus::Active: break;
   }
-  if (room.tree.getStatus().turn != seat) {
+  if (room.tree.turn() != seat) {
     // A flag that fell is the news here, not the turn.
     if (judgeRoomClock(room, now)) return std::nullopt;
     return refused("Ce n'est pas ton tour.");

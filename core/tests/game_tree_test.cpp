@@ -223,6 +223,7 @@ TEST(GameTree, StatusOfTheCurrentPosition) {
     GameTree tree = newTree(c.fen);
     const GameStatus status = tree.getStatus();
     EXPECT_EQ(status.turn, c.turn) << c.fen;
+    EXPECT_EQ(tree.turn(), c.turn) << c.fen;
     EXPECT_EQ(status.isCheck, c.check) << c.fen;
     EXPECT_EQ(status.isCheckmate, c.mate) << c.fen;
     EXPECT_EQ(status.isStalemate, c.stalemate) << c.fen;
