@@ -13,6 +13,9 @@ import WebSocket from 'ws';
 const ROOT = fileURLToPath(new URL('../', import.meta.url));
 const ROOMS = Number(process.env.ROOMS_BENCH_ROOMS ?? 1000);
 const MOVE_INTERVAL_MS = Number(process.env.ROOMS_BENCH_INTERVAL_MS ?? 1000);
+// Rounds in the order A B B A (ours, the relay, the relay, ours), latencies pooled per side:
+// whatever drifts during the run (the client's heap, the machine's other work) weighs on both.
+const ROUNDS = Number(process.env.ROOMS_BENCH_ROUNDS ?? 2);
 // A real opening (30 plies, no repetition), replayed by every room.
 const GAME = 'e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 b3c2 c7c5 d2d4 d8c7 b1d2 c5d4 c3d4 a5c6 d2b3 a6a5 c1e3 a5a4'.split(' ');
 
@@ -127,28 +130,53 @@ const relayProtocol = {
 const store = mkdtempSync(join(tmpdir(), 'pawnforge-rooms-bench-'));
 const server = await start(`${ROOT}build/bin/pawnforge-server`, [
   '--port', '0', '--engines', '1', '--web', `${ROOT}build/web`, '--rooms-store', process.env.ROOMS_BENCH_NO_STORE ? '' : join(store, 'rooms.sqlite'),
-  '--room-connections', String(4 * ROOMS + 10), '--max-rooms', String(2 * ROOMS + 10), '--room-messages', '100',
+  '--room-connections', String(4 * ROOMS + 10), '--max-rooms', String(ROUNDS * ROOMS + 10), '--room-messages', '100',
 ], /http:\/\/127\.0\.0\.1:(\d+)/);
 const relay = await start('node', [`${ROOT}bench/ws_relay.mjs`, '0'], /relay (\d+)/);
 try {
-  const before = rssKb(server.child.pid);
-  const cpuBefore = cpuMs(server.child.pid);
-  let cpuSeated = 0;
-  const ours = await runPairs(`ws://127.0.0.1:${server.port}/ws`, roomProtocol, () => (cpuSeated = cpuMs(server.child.pid)));
-  const cpuEnd = cpuMs(server.child.pid);
-  const after = rssKb(server.child.pid);
-  let relaySeated = 0;
-  const peer = await runPairs(`ws://127.0.0.1:${relay.port}`, relayProtocol, () => (relaySeated = cpuMs(relay.child.pid)));
-  const relayCpu = cpuMs(relay.child.pid) - relaySeated;
+  const ours = [];
+  const peer = [];
+  let cpuMoves = 0;
+  let cpuSeating = 0;
+  let relayCpu = 0;
+  let memoryKiB = 0;
+  const runOurs = async () => {
+    const before = rssKb(server.child.pid);
+    const cpuBefore = cpuMs(server.child.pid);
+    let cpuSeated = 0;
+    const latencies = await runPairs(`ws://127.0.0.1:${server.port}/ws`, roomProtocol, () => (cpuSeated = cpuMs(server.child.pid)));
+    cpuMoves += cpuMs(server.child.pid) - cpuSeated;
+    cpuSeating += cpuSeated - cpuBefore;
+    // The first round's rooms are the ones measured: later rounds reuse the memory freed since.
+    if (!memoryKiB) memoryKiB = (rssKb(server.child.pid) - before) / ROOMS;
+    ours.push(...latencies);
+  };
+  const runRelay = async () => {
+    let seated = 0;
+    const latencies = await runPairs(`ws://127.0.0.1:${relay.port}`, relayProtocol, () => (seated = cpuMs(relay.child.pid)));
+    relayCpu += cpuMs(relay.child.pid) - seated;
+    peer.push(...latencies);
+  };
+  for (let round = 0; round < ROUNDS; round++) {
+    if (round % 2 === 0) {
+      await runOurs();
+      await runRelay();
+    } else {
+      await runRelay();
+      await runOurs();
+    }
+  }
+  ours.sort((x, y) => x - y);
+  peer.sort((x, y) => x - y);
   const row = (name, s) => `${name}: p50 ${percentile(s, 50).toFixed(2)} ms, p99 ${percentile(s, 99).toFixed(2)} ms (${s.length} moves)`;
-  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
+  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms, ${ROUNDS} rounds each (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
   console.log(`  ${row('pawnforge-server /ws (rules, clocks, SQLite)', ours)}`);
   console.log(`  ${row('Node ws relay (forwarding only)', peer)}`);
   console.log(`  pawnforge p90 ${percentile(ours, 90).toFixed(2)} ms, p95 ${percentile(ours, 95).toFixed(2)} ms, max ${ours.at(-1).toFixed(1)} ms; relay p95 ${percentile(peer, 95).toFixed(2)} ms`);
   console.log(`  p99 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 99) / percentile(ours, 99)).toFixed(2)}`);
   console.log(`  p50 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 50) / percentile(ours, 50)).toFixed(2)}`);
-  console.log(`  server CPU: ${(((cpuEnd - cpuSeated) * 1000) / ours.length).toFixed(0)} µs per move, ${(((cpuSeated - cpuBefore) * 1000) / ROOMS).toFixed(0)} µs per room seated (two upgrades, a create and a join); relay ${((relayCpu * 1000) / peer.length).toFixed(0)} µs per move`);
-  console.log(`  server memory: ${(((after - before) * 1024) / ROOMS / 1024).toFixed(1)} KiB per room (resident, sockets included)`);
+  console.log(`  server CPU: ${((cpuMoves * 1000) / ours.length).toFixed(0)} µs per move, ${((cpuSeating * 1000) / (ROOMS * ROUNDS)).toFixed(0)} µs per room seated (two upgrades, a create and a join); relay ${((relayCpu * 1000) / peer.length).toFixed(0)} µs per move`);
+  console.log(`  server memory: ${memoryKiB.toFixed(1)} KiB per room (resident, sockets included)`);
 } finally {
   server.child.kill('SIGTERM');
   relay.child.kill('SIGTERM');

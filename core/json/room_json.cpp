@@ -280,13 +280,18 @@ void appendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// Moves are the core's own ASCII (UCI and SAN): no character of theirs needs escaping.
-void appendMoves(std::string& out, const std::vector<std::string>& moves) {
+// The moves along `path`, UCI or SAN (the node's `member`): the core's own ASCII, nothing to escape.
+void appendMoves(std::string& out, const std::vector<const chess::GameNode*>& path,
+                 std::optional<std::string> chess::GameNode::*member) {
   out += '[';
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    if (i > 0) out += ',';
+  bool first = true;
+  for (const auto* node : path) {
+    const auto& move = node->*member;
+    if (!move) continue;
+    if (!first) out += ',';
+    first = false;
     out += '"';
-    out += moves[i];
+    out += *move;
     out += '"';
   }
   out += ']';
@@ -308,14 +313,9 @@ void appendSides(std::string& out, Write write) {
 std::string roomStateOpening(const online::Room& room, match::Millis now) {
   using chess::Color;
   const auto running = match::runningSide(room.tree, room.match);
-  std::vector<std::string> uci;
-  std::vector<std::string> san;
-  for (const auto* node : room.tree.getPathToCurrent()) {
-    if (node->uci) uci.push_back(*node->uci);
-    if (node->san) san.push_back(*node->san);
-  }
+  const auto path = room.tree.getPathToCurrent();
   std::string out;
-  out.reserve(512 + 16 * uci.size());
+  out.reserve(512 + 16 * path.size());
   out += R"({"type":"room_state","roomCode":)";
   appendString(out, room.code);
   out += R"(,"gameId":)";
@@ -323,9 +323,9 @@ std::string roomStateOpening(const online::Room& room, match::Millis now) {
   out += R"(,"status":")";
   out += online::statusName(online::roomStatus(room));
   out += R"(","movesUci":)";
-  appendMoves(out, uci);
+  appendMoves(out, path, &chess::GameNode::uci);
   out += R"(,"movesSan":)";
-  appendMoves(out, san);
+  appendMoves(out, path, &chess::GameNode::san);
   out += R"(,"players":)";
   appendSides(out, [&](Color side) {
     const auto& seat = room.seats[chess::index(side)];
@@ -414,7 +414,7 @@ std::string roomStoreText(const online::Room& room) {
     out += '}';
   });
   out += R"(,"movesUci":)";
-  appendMoves(out, online::movesUci(room));
+  appendMoves(out, room.tree.getPathToCurrent(), &chess::GameNode::uci);
   // The match's own record (match_json), its clocks written here as they change on every move.
   const auto& clocks = room.match.clocks;
   auto millis = [&](const std::optional<match::Millis>& value) { out += value ? std::to_string(*value) : std::string("null"); };
