@@ -13,6 +13,18 @@ namespace {
 
 constexpr std::string_view kRootId = "root";
 
+// The number in a node's id: 0 for the root, k for "n{k}"; nothing for any other text.
+std::optional<std::size_t> idNumber(std::string_view id) {
+  if (id == kRootId) return 0;
+  if (id.size() < 2 || id.size() > 10 || id.front() != 'n') return std::nullopt;
+  std::size_t number = 0;
+  for (char c : id.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
+}
+
 std::string_view trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n\f\v";
   const auto first = text.find_first_not_of(kBlanks);
@@ -49,17 +61,48 @@ Result<GameTree, std::string> GameTree::create(std::string_view fen) {
   root.fen = std::string(fen);
   root.key = positionKey(*pos);
   root.halfmoves = pos->halfmoves();
-  tree.nodes_.emplace(root.id, std::move(root));
+  auto [it, inserted] = tree.nodes_.emplace(root.id, std::move(root));
+  tree.indexNode(it->second);
   return tree;
 }
 
-GameNode& GameTree::node(std::string_view id) { return nodes_.find(id)->second; }
+GameTree::GameTree(const GameTree& other)
+    : nodes_(other.nodes_), currentId_(other.currentId_), nextSeq_(other.nextSeq_) {
+  indexNodes();
+}
 
-const GameNode& GameTree::root() const { return nodes_.find(kRootId)->second; }
+GameTree& GameTree::operator=(const GameTree& other) {
+  if (this == &other) return *this;
+  nodes_ = other.nodes_;
+  currentId_ = other.currentId_;
+  nextSeq_ = other.nextSeq_;
+  indexNodes();
+  return *this;
+}
 
-const GameNode& GameTree::current() const { return nodes_.find(currentId_)->second; }
+void GameTree::indexNodes() {
+  byNumber_.clear();
+  for (auto& [id, node] : nodes_) indexNode(node);
+}
+
+void GameTree::indexNode(GameNode& node) {
+  const auto number = idNumber(node.id);
+  if (!number) return;  // not a number: found through the map
+  if (*number >= byNumber_.size()) byNumber_.resize(*number + 1, nullptr);
+  byNumber_[*number] = &node;
+}
+
+GameNode& GameTree::node(std::string_view id) { return const_cast<GameNode&>(*getNode(id)); }
+
+const GameNode& GameTree::root() const { return *getNode(kRootId); }
+
+const GameNode& GameTree::current() const { return *getNode(currentId_); }
 
 const GameNode* GameTree::getNode(std::string_view id) const {
+  if (const auto number = idNumber(id); number && *number < byNumber_.size()) {
+    const GameNode* found = byNumber_[*number];
+    if (found && found->id == id) return found;  // "n07" is no other name for "n7"
+  }
   auto it = nodes_.find(id);
   return it == nodes_.end() ? nullptr : &it->second;
 }
@@ -173,7 +216,7 @@ const GameNode* GameTree::playUci(std::string_view uci) {
 
   // One child per move: e1g1 and e1h1 castle alike, so they meet in the same child.
   for (const auto& childId : current().children) {
-    const GameNode& child = nodes_.find(childId)->second;
+    const GameNode& child = *getNode(childId);
     if (!child.uci) continue;
     const auto childMove = readUciMove(*child.uci);
     if (*child.uci == text || (childMove && pos->normalize(*childMove) == canonical)) {
@@ -200,6 +243,7 @@ const GameNode* GameTree::playUci(std::string_view uci) {
   const std::string id = created.id;
   node(currentId_).children.push_back(id);
   auto [it, inserted] = nodes_.emplace(id, std::move(created));
+  indexNode(it->second);
   currentId_ = id;
   return &it->second;
 }

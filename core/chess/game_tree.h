@@ -40,6 +40,12 @@ struct GameStatus {
 
 class GameTree {
  public:
+  // A copy indexes its own nodes; a move keeps them where they are.
+  GameTree(const GameTree& other);
+  GameTree& operator=(const GameTree& other);
+  GameTree(GameTree&&) noexcept = default;
+  GameTree& operator=(GameTree&&) noexcept = default;
+
   // Fails with the messages of positionFromFen.
   static Result<GameTree, std::string> create(std::string_view fen = kStartingFenView);
 
@@ -90,7 +96,12 @@ class GameTree {
  private:
   GameTree() = default;
   GameNode& node(std::string_view id);
+  void indexNodes();
+  void indexNode(GameNode& node);
   std::map<std::string, GameNode, std::less<>> nodes_;
+  // The nodes by the number in their ids ("root" 0, "n{k}" k): the cursor and the walks along a
+  // line look nodes up without searching the map (a game of many moves walks it on every move).
+  std::vector<GameNode*> byNumber_;
   std::string currentId_ = "root";
   int nextSeq_ = 1;
 };

@@ -259,6 +259,27 @@ TEST(GameTree, EmptiedChildrenEndTheMainLineAndIdsContinue) {
   EXPECT_EQ(tree.nextSeq(), 5);
 }
 
+// Nodes are found by their ids' numbers: a copy must find its own nodes, never the original's,
+// and only exact ids name a node.
+TEST(GameTree, CopiesFindTheirOwnNodesAndOnlyExactIds) {
+  GameTree original = newTree();
+  ASSERT_TRUE(original.playUci("e2e4"));
+  ASSERT_TRUE(original.playUci("e7e5"));
+  GameTree copy = original;
+  ASSERT_TRUE(copy.playUci("g1f3"));
+  EXPECT_EQ(original.current().san, "e5");
+  EXPECT_EQ(copy.current().san, "Nf3");
+  EXPECT_EQ(copy.getPathToCurrent().size(), 3u);
+  EXPECT_NE(copy.getNode("n1"), original.getNode("n1"));
+  original = copy;
+  EXPECT_EQ(original.current().san, "Nf3");
+  EXPECT_NE(original.getNode("n3"), copy.getNode("n3"));
+  for (const char* id : {"n01", "n0", "n", "N1", "n1 ", "root2", "n99"}) EXPECT_EQ(copy.getNode(id), nullptr) << id;
+  EXPECT_EQ(copy.getNode("root")->id, "root");
+  GameTree moved = std::move(copy);
+  EXPECT_EQ(moved.getPathToCurrent().back()->san, "Nf3");
+}
+
 TEST(GameTree, SetChildrenKeepsTheTreeATree) {
   GameTree tree = newTree();
   play(tree, {"e4", "e5"});

@@ -24,10 +24,15 @@ struct Frame {
   std::string_view tail;
 };
 
+// When a frame starts out: at once (somebody waits for the news), or once the messages already
+// received are handled (a confirmation of what the recipient's own board shows). Either way it
+// keeps its place among the connection's frames.
+enum class Send { Now, AfterWaiting };
+
 class RoomPeer {
  public:
   virtual ~RoomPeer() = default;
-  virtual void deliver(Frame frame) = 0;
+  virtual void deliver(Frame frame, Send when = Send::Now) = 0;
   // Sends what is queued, then closes with `code`.
   virtual void closeWith(std::uint16_t code, std::string reason) = 0;
 };

@@ -258,14 +258,14 @@ void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor) {
     return Frame{opening, records::roomStateEnding(viewerOf(room, member.sessionId, member.clientId))};
   };
   // The opponent first (its socket write starts at once): the mover's own copy only confirms
-  // what its board already shows.
+  // what its board already shows, so it waits for the moves other rooms have sent meanwhile.
   for (const auto& member : entry->members) {
     if (member.id == actor) continue;
     if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
   }
   for (const auto& member : entry->members) {
     if (!actor || member.id != actor) continue;
-    if (auto peer = member.peer.lock()) peer->deliver(frameFor(member));
+    if (auto peer = member.peer.lock()) peer->deliver(frameFor(member), Send::AfterWaiting);
   }
   if (store_) store_->saveRoom(room.code, records::roomStoreText(room));
   armFlag(entry);

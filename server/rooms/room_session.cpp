@@ -103,16 +103,16 @@ void RoomSession::onRead(beast::error_code error, std::size_t) {
   read();
 }
 
-void RoomSession::deliver(Frame frame) {
+void RoomSession::deliver(Frame frame, Send when) {
   // The rooms' thread is this connection's: the frame joins the queue at once, in call order.
-  queue(std::move(frame));
+  queue(std::move(frame), when);
 }
 
 void RoomSession::queueText(std::string text) {
   queue(Frame{std::make_shared<const std::string>(std::move(text)), {}});
 }
 
-void RoomSession::queue(Frame frame) {
+void RoomSession::queue(Frame frame, Send when) {
   if (closed_ || closing_) return;
   if (queue_.size() >= registry_->limits().queuedFrames) {
     // A reader this far behind holds memory for nothing: cut it off (later: the rooms may be
@@ -122,7 +122,11 @@ void RoomSession::queue(Frame frame) {
     return;
   }
   queue_.push_back(std::move(frame));
-  if (queue_.size() == 1) write();
+  if (queue_.size() > 1) return;  // written after those ahead of it
+  if (when == Send::Now) return write();
+  asio::post(ws_.get_executor(), [self = shared_from_this()] {
+    if (!self->closed_ && !self->queue_.empty()) self->write();
+  });
 }
 
 void RoomSession::write() {

@@ -24,7 +24,7 @@ class RoomSession : public RoomPeer, public std::enable_shared_from_this<RoomSes
   // Completes the upgrade asked by `request`, unless a browser page of a foreign origin asks.
   void run(boost::beast::http::request<boost::beast::http::string_body> request, const CorsPolicy& cors);
 
-  void deliver(Frame frame) override;
+  void deliver(Frame frame, Send when) override;
   void closeWith(std::uint16_t code, std::string reason) override;
 
  private:
@@ -34,7 +34,7 @@ class RoomSession : public RoomPeer, public std::enable_shared_from_this<RoomSes
   void onRead(boost::beast::error_code error, std::size_t bytes);
   // Takes one message from the budget; false when the connection is over it.
   bool spend();
-  void queue(Frame frame);
+  void queue(Frame frame, Send when = Send::Now);
   void queueText(std::string text);
   void write();
   void onWrite(boost::beast::error_code error, std::size_t bytes);
