@@ -38,7 +38,7 @@ class RoomPeer {
 };
 
 // Where a connection sits: the room and the identity it entered with. Owned by the connection,
-// changed only by the registry's calls made from that connection's strand.
+// changed only by the registry's calls made for that connection's messages.
 struct PeerPlace {
   std::string roomCode;  // empty: in no room
   std::string sessionId;
