@@ -1,5 +1,7 @@
 #include "online/room_game.h"
 
+#include <algorithm>
+
 namespace pawnforge::online {
 namespace {
 
@@ -124,6 +126,14 @@ bool judgeRoomClock(Room& room, match::Millis now) {
 
 std::optional<match::Millis> untilRoomFlag(const Room& room, match::Millis now) {
   return match::untilFlag(room.match.clocks, match::runningSide(room.tree, room.match), now);
+}
+
+std::optional<match::Millis> untilEarliestFlag(const Room& room, match::Millis now) {
+  const auto running = match::runningSide(room.tree, room.match);
+  const auto left = match::untilFlag(room.match.clocks, running, now);
+  if (!left) return std::nullopt;
+  const auto waiting = match::remaining(room.match.clocks, chess::opposite(*running), false, now);
+  return waiting ? std::min(*left, *waiting) : *left;
 }
 
 std::vector<std::string> movesUci(const Room& room) {

@@ -69,6 +69,11 @@ bool judgeRoomClock(Room& room, match::Millis now);
 // Milliseconds until the running side's flag falls, or nothing when no clock runs.
 std::optional<match::Millis> untilRoomFlag(const Room& room, match::Millis now);
 
+// Milliseconds until the first moment either flag could fall (the waiting side's clock starts
+// with the next move, from where it stands), or nothing when no clock runs. No later move brings
+// a flag before it, so a timer set for it stays good for the rest of the game.
+std::optional<match::Millis> untilEarliestFlag(const Room& room, match::Millis now);
+
 // The moves from the start, in UCI and in SAN.
 std::vector<std::string> movesUci(const Room& room);
 std::vector<std::string> movesSan(const Room& room);

@@ -51,6 +51,24 @@ TEST(RoomGame, SeatsBelongToTheSessionAndClientPair) {
   EXPECT_EQ(playRoomMove(room, chess::Color::White, "e2e4", 30), std::nullopt);
 }
 
+// The server's flag timer is set for the earliest flag and kept through the next moves: no move
+// may bring a flag before it.
+TEST(RoomGame, TheEarliestFlagComesNoLaterThanTheFlagsOfTheNextMoves) {
+  CreateRoom request = creator(PreferredColor::White);
+  request.initialSeconds = 60;
+  request.incrementSeconds = 0;
+  Room room = openRoom("PF-ABC234", "g1", request, 0, 0);
+  takeSeat(room, {"bob-window", "b2b2b2b2b2b2b2b2", "Bob", std::nullopt}, 0);
+  EXPECT_EQ(untilEarliestFlag(room, 0), std::nullopt);
+  ASSERT_EQ(playRoomMove(room, chess::Color::White, "e2e4", 1000), std::nullopt);
+  ASSERT_EQ(playRoomMove(room, chess::Color::Black, "e7e5", 21000), std::nullopt);
+  EXPECT_EQ(untilRoomFlag(room, 21000), 60000);
+  EXPECT_EQ(untilEarliestFlag(room, 21000), 40000);  // Black's, whose clock runs from White's next move
+  ASSERT_EQ(playRoomMove(room, chess::Color::White, "g1f3", 50000), std::nullopt);
+  EXPECT_EQ(untilRoomFlag(room, 50000), 40000);
+  EXPECT_GE(50000 + *untilRoomFlag(room, 50000), 21000 + 40000);
+}
+
 TEST(RoomGame, AFinishedStateAlwaysNamesItsResult) {
   Room room = openRoom("PF-ABC234", "g1", creator(PreferredColor::White), 0, 0);
   takeSeat(room, {"bob-window", "b2b2b2b2b2b2b2b2", "Bob", std::nullopt}, 0);

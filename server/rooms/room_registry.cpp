@@ -24,6 +24,8 @@ namespace {
 constexpr std::chrono::seconds kHousekeeping{1};
 // How often, in housekeeping rounds, finished and abandoned rooms are looked for.
 constexpr int kSweepEvery = 30;
+// The shortest wait a flag timer is set for ahead of the running side's own flag.
+constexpr match::Millis kEarliestFlagWait = 1000;
 
 UniformSource platformRandom() {
   auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
@@ -280,11 +282,13 @@ void RoomRegistry::armFlag(const EntryPtr& entry) {
   }
   // A millisecond past the flag, so the judge sees it fallen.
   const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(*left + 1);
-  // A wait due no later is kept: the flag moves away on almost every move, and cancelling and
-  // re-queueing the timer each time costs every move a trip through the timer queue. Waking early
-  // only re-arms (onFlag).
+  // A wait due no later is kept: cancelling and re-queueing the timer would cost every move a
+  // trip through the timer queue. A new wait is set for the first moment either flag could fall,
+  // which the next moves then keep (but a second away at least, so that a waiting side short of
+  // time does not make it spin); waking early only re-arms (onFlag).
   if (entry->flagArmed && entry->flag.expiry() <= at) return;
-  entry->flag.expires_at(at);
+  const auto earliest = std::max(online::untilEarliestFlag(entry->room, clock_.now()).value_or(*left), kEarliestFlagWait);
+  entry->flag.expires_at(std::min(at, std::chrono::steady_clock::now() + std::chrono::milliseconds(earliest + 1)));
   entry->flagArmed = true;
   entry->flag.async_wait([self = shared_from_this(), weak = std::weak_ptr<Entry>(entry)](boost::system::error_code error) {
     if (error == asio::error::operation_aborted) return;

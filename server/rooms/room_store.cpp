@@ -11,7 +11,7 @@ namespace pawnforge::server::rooms {
 namespace {
 // How long changes gather after a commit before the next one: they then share a transaction,
 // and the writer sleeps between rounds instead of being woken for every move.
-constexpr std::chrono::milliseconds kGather{5};
+constexpr std::chrono::milliseconds kGather{20};
 // How often the log is folded into the database: a page that many moves rewrote meanwhile is
 // copied once (the log then holds some tens of megabytes at most under a heavy load).
 constexpr std::chrono::seconds kFoldEvery{5};

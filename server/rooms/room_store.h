@@ -1,10 +1,10 @@
 // The rooms kept beside the server in SQLite: one row per room (its JSON form), written on every
 // change, and the server clock's last recorded moment. The writes are handed to a thread of the
-// store's own, which commits them a few milliseconds later, those that waited together in one
+// store's own, which commits them some milliseconds later, those that waited together in one
 // transaction (a room changed twice meanwhile is written once, as it stands last), and folds the
 // log into the database once a second: neither SQLite nor the disk ever holds up a move.
 // Write-ahead log without a sync per commit: a killed server loses only the changes of its last
-// few milliseconds, a power cut perhaps a little more.
+// few hundredths of a second, a power cut perhaps a little more.
 #pragma once
 
 #include <condition_variable>
