@@ -136,22 +136,6 @@ std::optional<match::Millis> untilEarliestFlag(const Room& room, match::Millis n
   return waiting ? std::min(*left, *waiting) : *left;
 }
 
-std::vector<std::string> movesUci(const Room& room) {
-  std::vector<std::string> moves;
-  for (const auto* node : room.tree.getPathToCurrent()) {
-    if (node->uci) moves.push_back(*node->uci);
-  }
-  return moves;
-}
-
-std::vector<std::string> movesSan(const Room& room) {
-  std::vector<std::string> moves;
-  for (const auto* node : room.tree.getPathToCurrent()) {
-    if (node->san) moves.push_back(*node->san);
-  }
-  return moves;
-}
-
 std::optional<std::string> replayMoves(Room& room, const std::vector<std::string>& uciMoves) {
   room.tree = *chess::GameTree::create();
   for (const auto& uci : uciMoves) {

@@ -74,10 +74,6 @@ std::optional<match::Millis> untilRoomFlag(const Room& room, match::Millis now);
 // a flag before it, so a timer set for it stays good for the rest of the game.
 std::optional<match::Millis> untilEarliestFlag(const Room& room, match::Millis now);
 
-// The moves from the start, in UCI and in SAN.
-std::vector<std::string> movesUci(const Room& room);
-std::vector<std::string> movesSan(const Room& room);
-
 // A room rebuilt from its moves, with its match state as it was kept; fails when a move no
 // longer plays.
 std::optional<std::string> replayMoves(Room& room, const std::vector<std::string>& uciMoves);

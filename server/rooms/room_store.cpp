@@ -89,34 +89,27 @@ match::Millis RoomStore::lastClock() {
   return value;
 }
 
-void RoomStore::saveRoom(const std::string& code, std::string json) {
+template <class Change>
+void RoomStore::enqueue(Change change) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    pending_.insert_or_assign(code, std::move(json));
+    change();
     wake = std::exchange(waiting_, false);
   }
   if (wake) wake_.notify_one();
+}
+
+void RoomStore::saveRoom(const std::string& code, std::string json) {
+  enqueue([&] { pending_.insert_or_assign(code, std::move(json)); });
 }
 
 void RoomStore::removeRoom(const std::string& code) {
-  bool wake = false;
-  {
-    std::lock_guard lock(mutex_);
-    pending_.insert_or_assign(code, std::nullopt);
-    wake = std::exchange(waiting_, false);
-  }
-  if (wake) wake_.notify_one();
+  enqueue([&] { pending_.insert_or_assign(code, std::nullopt); });
 }
 
 void RoomStore::saveClock(match::Millis now) {
-  bool wake = false;
-  {
-    std::lock_guard lock(mutex_);
-    pendingClock_ = now;
-    wake = std::exchange(waiting_, false);
-  }
-  if (wake) wake_.notify_one();
+  enqueue([&] { pendingClock_ = now; });
 }
 
 void RoomStore::flush() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,9 @@ class RoomStore {
   using Pending = std::unordered_map<std::string, std::optional<std::string>>;
 
   RoomStore() = default;
-  void queued();
+  // Applies `change` to what waits and wakes the writer if it sleeps.
+  template <class Change>
+  void enqueue(Change change);
   void writes();
   bool commit(const Pending& rooms, std::optional<match::Millis> clock);
   bool run(sqlite3_stmt* statement);
