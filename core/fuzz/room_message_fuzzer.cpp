@@ -1,6 +1,7 @@
-// Room messages are outside input: any frame must read without a crash. Lines of the input are
-// frames sent one after the other to one room, alternately by its two seats; every accepted
-// step must leave a room whose state can be written, and whose stored form reads back the same.
+// Room messages are outside input: any frame must read without a crash, and the same with or
+// without a JSON tree. Lines of the input are frames sent one after the other to one room,
+// alternately by its two seats; every accepted step must leave a room whose state can be
+// written, and whose stored form reads back the same.
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now += 700;
     const auto seat = static_cast<chess::Color>(sender++ % 2);
     auto message = records::readClientMessage(frame);
+    // Flat frames are read without a JSON tree: the answer must be the tree's, word for word.
+    const auto throughTree = records::readClientMessageThroughTree(frame);
+    if (static_cast<bool>(message) != static_cast<bool>(throughTree) ||
+        (message ? !(*message == *throughTree) : message.error() != throughTree.error())) {
+      fuzz::failRoundTrip("flat reading", frame);
+    }
     if (!message) continue;
     if (auto* join = std::get_if<online::JoinRoom>(&*message)) {
       if (online::normalizeRoomCode(join->roomCode) != join->roomCode) fuzz::failRoundTrip("room code", join->roomCode);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "json/flat_object.h"
 #include "json/match_json.h"
 
 namespace pawnforge::records {
@@ -14,14 +15,32 @@ const std::string kUnreadable = "Message illisible : un objet JSON est attendu."
 
 std::string fieldError(std::string_view field) { return "Champ invalide : " + std::string(field) + "."; }
 
-// A text member within its rule; `required` false lets it be absent (or null).
-bool readText(const Json& json, const char* name, bool required, bool (*valid)(std::string_view), std::string& out) {
+// A member as the text rules see it: absent (or null), not a text, or a text.
+struct TextMember {
+  bool present = false;
+  bool text = false;
+  std::string_view value;
+};
+
+TextMember member(const Json& json, const char* name) {
   auto found = json.find(name);
-  if (found == json.end() || found->is_null()) return !required;
-  if (!found->is_string()) return false;
-  const auto& text = found->get_ref<const std::string&>();
-  if (!valid(text)) return false;
-  out = text;
+  if (found == json.end() || found->is_null()) return {};
+  if (!found->is_string()) return {true, false, {}};
+  return {true, true, found->get_ref<const std::string&>()};
+}
+
+TextMember member(const FlatObject& flat, const char* name) {
+  const auto found = flat.find(name);
+  return found ? TextMember{true, true, *found} : TextMember{};
+}
+
+// A text member within its rule; `required` false lets it be absent (or null).
+template <class Object>
+bool readText(const Object& json, const char* name, bool required, bool (*valid)(std::string_view), std::string& out) {
+  const auto found = member(json, name);
+  if (!found.present) return !required;
+  if (!found.text || !valid(found.value)) return false;
+  out = found.value;
   return true;
 }
 
@@ -100,7 +119,8 @@ Result<online::CreateRoom, std::string> readCreate(const Json& json) {
 }
 
 // sessionId and roomCode, shared by the messages a seated player sends.
-bool readSeatFields(const Json& json, std::string& sessionId, std::string& roomCode, std::string& error) {
+template <class Object>
+bool readSeatFields(const Object& json, std::string& sessionId, std::string& roomCode, std::string& error) {
   if (!readText(json, "sessionId", true, online::validSessionId, sessionId)) {
     error = fieldError("sessionId");
     return false;
@@ -131,6 +151,30 @@ Result<std::optional<online::Seat>, std::string> seatFromJson(const Json& json) 
     seat.profile = std::move(*read);
   }
   return std::optional<online::Seat>{std::move(seat)};
+}
+
+// The messages a seated player sends (`type`), or nothing for the other types.
+template <class Object>
+std::optional<Result<online::ClientMessage, std::string>> readSeatMessage(const Object& json, std::string_view type) {
+  using Read = Result<online::ClientMessage, std::string>;
+  std::string error;
+  if (type == "make_move") {
+    online::MakeMove move;
+    if (!readSeatFields(json, move.sessionId, move.roomCode, error)) return Read(fail(error));
+    if (!readText(json, "uci", true, online::validUciText, move.uci)) return Read(fail(fieldError("uci")));
+    return Read(online::ClientMessage{std::move(move)});
+  }
+  if (type == "resign") {
+    online::Resign resign;
+    if (!readSeatFields(json, resign.sessionId, resign.roomCode, error)) return Read(fail(error));
+    return Read(online::ClientMessage{std::move(resign)});
+  }
+  if (type == "rematch") {
+    online::Rematch rematch;
+    if (!readSeatFields(json, rematch.sessionId, rematch.roomCode, error)) return Read(fail(error));
+    return Read(online::ClientMessage{std::move(rematch)});
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -216,13 +260,12 @@ Result<online::PlayerProfile, std::string> profileFromJson(const Json& json) {
   return profile;
 }
 
-Result<online::ClientMessage, std::string> readClientMessage(std::string_view text) {
+Result<online::ClientMessage, std::string> readClientMessageThroughTree(std::string_view text) {
   Json json = Json::parse(text, nullptr, false);
   if (json.is_discarded() || !json.is_object()) return fail(kUnreadable);
   auto type = json.find("type");
   if (type == json.end() || !type->is_string()) return fail(fieldError("type"));
   const auto& name = type->get_ref<const std::string&>();
-  std::string error;
   if (name == "ping") {
     auto ts = json.find("ts");
     if (ts == json.end() || !ts->is_number()) return fail(fieldError("ts"));
@@ -242,23 +285,19 @@ Result<online::ClientMessage, std::string> readClientMessage(std::string_view te
     join.roomCode = online::normalizeRoomCode(join.roomCode);
     return online::ClientMessage{std::move(join)};
   }
-  if (name == "make_move") {
-    online::MakeMove move;
-    if (!readSeatFields(json, move.sessionId, move.roomCode, error)) return fail(error);
-    if (!readText(json, "uci", true, online::validUciText, move.uci)) return fail(fieldError("uci"));
-    return online::ClientMessage{std::move(move)};
-  }
-  if (name == "resign") {
-    online::Resign resign;
-    if (!readSeatFields(json, resign.sessionId, resign.roomCode, error)) return fail(error);
-    return online::ClientMessage{std::move(resign)};
-  }
-  if (name == "rematch") {
-    online::Rematch rematch;
-    if (!readSeatFields(json, rematch.sessionId, rematch.roomCode, error)) return fail(error);
-    return online::ClientMessage{std::move(rematch)};
-  }
+  if (auto seated = readSeatMessage(json, name)) return std::move(*seated);
   return fail(std::string("Type de message inconnu."));
+}
+
+Result<online::ClientMessage, std::string> readClientMessage(std::string_view text) {
+  // A move, a resignation or a vote comes many times a second from every game: read without a
+  // JSON tree when the frame is flat. What reads both ways reads the same.
+  if (const auto flat = FlatObject::read(text)) {
+    if (const auto type = flat->find("type")) {
+      if (auto seated = readSeatMessage(*flat, *type)) return std::move(*seated);
+    }
+  }
+  return readClientMessageThroughTree(text);
 }
 
 namespace {

@@ -16,6 +16,9 @@ namespace pawnforge::records {
 
 // One text frame to a message, or the French reason it is refused.
 Result<online::ClientMessage, std::string> readClientMessage(std::string_view text);
+// The same through a whole JSON tree, whatever the frame: what the quicker reading of flat
+// frames above must always agree with.
+Result<online::ClientMessage, std::string> readClientMessageThroughTree(std::string_view text);
 
 Json toJson(const online::PlayerProfile& profile);
 Result<online::PlayerProfile, std::string> profileFromJson(const Json& json);

@@ -14,6 +14,7 @@ struct ProfileStats {
   long long wins = 0;
   long long draws = 0;
   long long losses = 0;
+  friend bool operator==(const ProfileStats&, const ProfileStats&) = default;
 };
 
 struct ChessComShare {
@@ -21,6 +22,7 @@ struct ChessComShare {
   std::optional<double> bullet;
   std::optional<double> blitz;
   std::optional<double> rapid;
+  friend bool operator==(const ChessComShare&, const ChessComShare&) = default;
 };
 
 // What a player shows to the others in a room; only these fields are ever handed on.
@@ -31,6 +33,7 @@ struct PlayerProfile {
   std::string favoriteOpening;
   ProfileStats stats;
   std::optional<ChessComShare> chesscom;
+  friend bool operator==(const PlayerProfile&, const PlayerProfile&) = default;
 };
 
 enum class PreferredColor { White, Black, Random };
@@ -41,33 +44,40 @@ struct Identity {
   std::string clientId;
   std::string playerName;
   std::optional<PlayerProfile> profile;
+  friend bool operator==(const Identity&, const Identity&) = default;
 };
 
 struct Ping {
   double ts = 0;
+  friend bool operator==(const Ping&, const Ping&) = default;
 };
 struct CreateRoom {
   Identity who;
   int initialSeconds = 300;
   int incrementSeconds = 2;
   PreferredColor preferredColor = PreferredColor::Random;
+  friend bool operator==(const CreateRoom&, const CreateRoom&) = default;
 };
 struct JoinRoom {
   Identity who;
   std::string roomCode;  // trimmed, in capitals
+  friend bool operator==(const JoinRoom&, const JoinRoom&) = default;
 };
 struct MakeMove {
   std::string sessionId;
   std::string roomCode;
   std::string uci;
+  friend bool operator==(const MakeMove&, const MakeMove&) = default;
 };
 struct Resign {
   std::string sessionId;
   std::string roomCode;
+  friend bool operator==(const Resign&, const Resign&) = default;
 };
 struct Rematch {
   std::string sessionId;
   std::string roomCode;
+  friend bool operator==(const Rematch&, const Rematch&) = default;
 };
 
 using ClientMessage = std::variant<Ping, CreateRoom, JoinRoom, MakeMove, Resign, Rematch>;

@@ -1,5 +1,5 @@
-// The room's own rules beside the match module: codes, the reader's defaults, seats by identity,
-// and a finished state that always names its result.
+// The room's own rules beside the match module: codes, the reader (its defaults, flat frames read
+// as through a JSON tree), seats by identity, and a finished state that always names its result.
 #include <gtest/gtest.h>
 
 #include "json/match_json.h"
@@ -37,6 +37,44 @@ TEST(RoomGame, TheReaderFillsTheDefaultsOfACreate) {
   EXPECT_EQ(create.initialSeconds, 300);
   EXPECT_EQ(create.incrementSeconds, 2);
   EXPECT_EQ(create.preferredColor, PreferredColor::Random);
+}
+
+// Moves, resignations and votes in the flat form are read without a JSON tree; every frame,
+// flat or not, must read exactly as through the tree (the message, or the same refusal).
+TEST(RoomGame, FlatFramesReadAsThroughTheTree) {
+  const char* frames[] = {
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234","uci":"e2e4"})",
+      R"( { "type" : "make_move" , "roomCode":" pf-abc234 ","sessionId":"alice-window","uci":"e7e8q","extra":"x"} )",
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234","uci":"e2e4","uci":"d2d4"})",
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234","uci":"e2"})",
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234","uci":4})",
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234","uci":null})",
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234","uci":"e2\u00654"})",
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234"})",
+      R"({"type":"make_move","sessionId":"abc","roomCode":"PF-ABC234","uci":"e2e4"})",
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234","uci":"e2e4"} x)",
+      R"({"type":"make_move","sessionId":"alice-window","roomCode":"PF-ABC234","uci":"e2e4")",
+      R"({"type":"resign","sessionId":"alice-window","roomCode":"PF-ABC234"})",
+      R"({"type":"rematch","sessionId":"alice-window","roomCode":"ab"})",
+      R"({"type":"rematch","roomCode":"PF-ABC234"})",
+      R"({"type":"dance","sessionId":"alice-window"})",
+      R"({"sessionId":"alice-window"})",
+      R"({})",
+      R"({"type":"ping","ts":12})",
+      "{\"type\":\"make_move\",\"sessionId\":\"caf\xc3\xa9-window\",\"roomCode\":\"PF-ABC234\",\"uci\":\"e2e4\"}",
+      "{\"type\":\"make_move\",\"sessionId\":\"alice\twindow\",\"roomCode\":\"PF-ABC234\",\"uci\":\"e2e4\"}",
+  };
+  for (const char* frame : frames) {
+    const auto quick = records::readClientMessage(frame);
+    const auto tree = records::readClientMessageThroughTree(frame);
+    ASSERT_EQ(static_cast<bool>(quick), static_cast<bool>(tree)) << frame;
+    if (quick) EXPECT_TRUE(*quick == *tree) << frame;
+    else EXPECT_EQ(quick.error(), tree.error()) << frame;
+  }
+  const auto move = records::readClientMessage(frames[1]);
+  ASSERT_TRUE(move);
+  EXPECT_EQ(std::get<MakeMove>(*move).roomCode, "PF-ABC234");
+  EXPECT_EQ(std::get<MakeMove>(*move).uci, "e7e8q");
 }
 
 TEST(RoomGame, SeatsBelongToTheSessionAndClientPair) {
