@@ -54,6 +54,7 @@ const rssKb = (pid) => Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(
 /** One table per pair: seats (or partners), then moves at the steady rate; latencies in ms. */
 async function runPairs(url, protocol, seated = () => {}) {
   const latencies = [];
+  let clientCpu = null;
   const pairs = [];
   for (let i = 0; i < ROOMS; i++) {
     const a = await open(url);
@@ -61,6 +62,7 @@ async function runPairs(url, protocol, seated = () => {}) {
     pairs.push(await protocol.seat(a, b, i));
   }
   seated();
+  clientCpu = process.cpuUsage();
   const started = performance.now();
   await Promise.all(pairs.map((pair, i) => new Promise((resolve) => {
     let ply = 0;
@@ -76,11 +78,16 @@ async function runPairs(url, protocol, seated = () => {}) {
       }, Math.max(0, due - performance.now()));
     };
     for (const [k, socket] of pair.sockets.entries()) {
+      let frames = 0;
       socket.on('message', (data) => {
         // Timed on receipt: reading the frame is the client's work, not the server's.
         const receivedAt = performance.now();
-        // The opponent of the mover (the socket that did not send) measures.
-        if (k === ply % 2 || !protocol.isMove(data, ply)) return;
+        // Frames come in order, so their count says which move each answers. Only the opponent
+        // of the move being waited for measures and checks its frame; the mover's own copy of
+        // the server's state is counted but left unread.
+        frames += 1;
+        if (k === ply % 2 || protocol.answers(k, frames) !== ply) return;
+        if (!protocol.isMove(data, ply)) throw new Error(`unexpected frame for move ${ply + 1}: ${String(data).slice(0, 200)}`);
         latencies.push(receivedAt - sentAt);
         ply += 1;
         next();
@@ -88,6 +95,8 @@ async function runPairs(url, protocol, seated = () => {}) {
     }
     next();
   })));
+  clientCpu = process.cpuUsage(clientCpu);
+  protocol.clientMicros = (protocol.clientMicros ?? 0) + clientCpu.user + clientCpu.system;
   for (const pair of pairs) for (const socket of pair.sockets) socket.terminate();
   return latencies.sort((x, y) => x - y);
 }
@@ -108,6 +117,10 @@ const roomProtocol = {
     const session = pair.session[pair.ply++ % 2];
     return JSON.stringify({ type: 'make_move', sessionId: session, roomCode: pair.code, uci });
   },
+  // Both seats get the state after every move: a socket's n-th frame follows move n.
+  answers(k, frames) {
+    return frames - 1;
+  },
   isMove(data, ply) {
     const message = JSON.parse(String(data));
     return message.type === 'room_state' && message.movesUci.length === ply + 1;
@@ -121,6 +134,11 @@ const relayProtocol = {
   move(pair, uci) {
     // The same frame a player sends to the server.
     return JSON.stringify({ type: 'make_move', sessionId: `bench-${pair.ply++ % 2}`, roomCode: 'PF-ABCDEF', uci });
+  },
+  // Only the partner gets a move: the second socket gets the first's (plies 0, 2, …), the first
+  // gets the second's (plies 1, 3, …).
+  answers(k, frames) {
+    return k === 1 ? 2 * (frames - 1) : 2 * frames - 1;
   },
   isMove() {
     return true;
@@ -176,6 +194,7 @@ try {
   console.log(`  p99 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 99) / percentile(ours, 99)).toFixed(2)}`);
   console.log(`  p50 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 50) / percentile(ours, 50)).toFixed(2)}`);
   console.log(`  server CPU: ${((cpuMoves * 1000) / ours.length).toFixed(0)} µs per move, ${((cpuSeating * 1000) / (ROOMS * ROUNDS)).toFixed(0)} µs per room seated (two upgrades, a create and a join); relay ${((relayCpu * 1000) / peer.length).toFixed(0)} µs per move`);
+  console.log(`  bench client CPU: ${(roomProtocol.clientMicros / ours.length).toFixed(0)} µs per move with pawnforge-server, ${(relayProtocol.clientMicros / peer.length).toFixed(0)} µs with the relay`);
   console.log(`  server memory: ${memoryKiB.toFixed(1)} KiB per room (resident, sockets included)`);
 } finally {
   server.child.kill('SIGTERM');
