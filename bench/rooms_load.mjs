@@ -13,9 +13,14 @@ import WebSocket from 'ws';
 const ROOT = fileURLToPath(new URL('../', import.meta.url));
 const ROOMS = Number(process.env.ROOMS_BENCH_ROOMS ?? 1000);
 const MOVE_INTERVAL_MS = Number(process.env.ROOMS_BENCH_INTERVAL_MS ?? 1000);
-// Rounds in the order A B B A (ours, the relay, the relay, ours), latencies pooled per side:
-// whatever drifts during the run (the client's heap, the machine's other work) weighs on both.
 const ROUNDS = Number(process.env.ROOMS_BENCH_ROUNDS ?? 2);
+// Rounds in the order A B B A (ours, the peer, the peer, ours), latencies pooled per side:
+// whatever drifts during the run (the client's heap, the machine's other work) weighs on both.
+// ROOMS_BENCH_TOGETHER=1 plays both sides at the same moments instead, their moves interleaved.
+// The tails then merge (a stall of either process delays both sides' moves), so it compares the
+// CPU per move and the medians of two builds of the server (ROOMS_BENCH_PEER below) in the same
+// conditions, not their p99.
+const TOGETHER = Boolean(process.env.ROOMS_BENCH_TOGETHER);
 // A real opening (30 plies, no repetition), replayed by every room.
 const GAME = 'e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 b3c2 c7c5 d2d4 d8c7 b1d2 c5d4 c3d4 a5c6 d2b3 a6a5 c1e3 a5a4'.split(' ');
 
@@ -51,30 +56,37 @@ const cpuMs = (pid) => {
 };
 const rssKb = (pid) => Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
 
-/** One table per pair: seats (or partners), then moves at the steady rate; latencies in ms. */
-async function runPairs(url, protocol, seated = () => {}) {
-  const latencies = [];
-  let clientCpu = null;
+/** Opens and seats every pair of one side: its sockets, then the moves' state per pair. */
+async function seatPairs(side) {
   const pairs = [];
   for (let i = 0; i < ROOMS; i++) {
-    const a = await open(url);
-    const b = await open(url);
-    pairs.push(await protocol.seat(a, b, i));
+    const a = await open(side.url);
+    const b = await open(side.url);
+    pairs.push(await side.protocol.seat(a, b, i));
   }
-  seated();
-  clientCpu = process.cpuUsage();
+  return pairs;
+}
+
+/**
+ * Plays the game in every pair of the given sides at the steady rate, the sides' moves
+ * interleaved in time (with two sides, a move of one falls halfway between two of the other), and
+ * pools each side's latencies (ms) into `side.latencies`. Returns the client's own CPU (µs).
+ */
+async function play(sides) {
+  const clientCpu = process.cpuUsage();
   const started = performance.now();
-  await Promise.all(pairs.map((pair, i) => new Promise((resolve) => {
+  const slots = ROOMS * sides.length;
+  await Promise.all(sides.flatMap((side, s) => side.pairs.map((pair, i) => new Promise((resolve) => {
     let ply = 0;
     let sentAt = 0;
-    const phase = (i * MOVE_INTERVAL_MS) / ROOMS;
+    const phase = ((i * sides.length + s) * MOVE_INTERVAL_MS) / slots;
     const next = () => {
       if (ply >= GAME.length) return resolve();
       const mover = pair.sockets[ply % 2];
       const due = started + phase + ply * MOVE_INTERVAL_MS;
       setTimeout(() => {
         sentAt = performance.now();
-        mover.send(protocol.move(pair, GAME[ply]));
+        mover.send(side.protocol.move(pair, GAME[ply]));
       }, Math.max(0, due - performance.now()));
     };
     for (const [k, socket] of pair.sockets.entries()) {
@@ -86,20 +98,25 @@ async function runPairs(url, protocol, seated = () => {}) {
         // of the move being waited for measures and checks its frame; the mover's own copy of
         // the server's state is counted but left unread.
         frames += 1;
-        if (k === ply % 2 || protocol.answers(k, frames) !== ply) return;
-        if (!protocol.isMove(data, ply)) throw new Error(`unexpected frame for move ${ply + 1}: ${String(data).slice(0, 200)}`);
-        latencies.push(receivedAt - sentAt);
+        if (k === ply % 2 || side.protocol.answers(k, frames) !== ply) return;
+        if (!side.protocol.isMove(data, ply)) throw new Error(`unexpected frame for move ${ply + 1}: ${String(data).slice(0, 200)}`);
+        side.latencies.push(receivedAt - sentAt);
         ply += 1;
         next();
       });
     }
     next();
-  })));
-  clientCpu = process.cpuUsage(clientCpu);
-  protocol.clientMicros = (protocol.clientMicros ?? 0) + clientCpu.user + clientCpu.system;
-  for (const pair of pairs) for (const socket of pair.sockets) socket.terminate();
-  return latencies.sort((x, y) => x - y);
+  }))));
+  const used = process.cpuUsage(clientCpu);
+  for (const side of sides) for (const pair of side.pairs) for (const socket of pair.sockets) socket.terminate();
+  return used.user + used.system;
 }
+
+// The server writes its state in a fixed order, so after move n the frame holds exactly this
+// text: the whole move list, closed. Searched as bytes, it checks the frame's type and every move
+// so far without parsing, so the client's reading costs little more than with the relay.
+const STATE_START = Buffer.from('{"type":"room_state",');
+const MOVES_AFTER = GAME.map((_, ply) => Buffer.from(`"movesUci":${JSON.stringify(GAME.slice(0, ply + 1))},"movesSan":`));
 
 const roomProtocol = {
   async seat(a, b, i) {
@@ -122,11 +139,9 @@ const roomProtocol = {
     return frames - 1;
   },
   isMove(data, ply) {
-    const message = JSON.parse(String(data));
-    return message.type === 'room_state' && message.movesUci.length === ply + 1;
+    return data.subarray(0, STATE_START.length).equals(STATE_START) && data.indexOf(MOVES_AFTER[ply]) !== -1;
   },
 };
-
 const relayProtocol = {
   async seat(a, b) {
     return { sockets: [a, b], ply: 0 };
@@ -145,59 +160,76 @@ const relayProtocol = {
   },
 };
 
-const store = mkdtempSync(join(tmpdir(), 'pawnforge-rooms-bench-'));
-const server = await start(`${ROOT}build/bin/pawnforge-server`, [
-  '--port', '0', '--engines', '1', '--web', `${ROOT}build/web`, '--rooms-store', process.env.ROOMS_BENCH_NO_STORE ? '' : join(store, 'rooms.sqlite'),
-  '--room-connections', String(4 * ROOMS + 10), '--max-rooms', String(ROUNDS * ROOMS + 10), '--room-messages', '100',
-], /http:\/\/127\.0\.0\.1:(\d+)/);
-const relay = await start('node', [`${ROOT}bench/ws_relay.mjs`, '0'], /relay (\d+)/);
+const stores = [];
+const startServer = (program = `${ROOT}build/bin/pawnforge-server`) => {
+  const store = mkdtempSync(join(tmpdir(), 'pawnforge-rooms-bench-'));
+  stores.push(store);
+  return start(program, [
+    '--port', '0', '--engines', '1', '--web', `${ROOT}build/web`, '--rooms-store', process.env.ROOMS_BENCH_NO_STORE ? '' : join(store, 'rooms.sqlite'),
+    '--room-connections', String(4 * ROOMS + 10), '--max-rooms', String(ROUNDS * ROOMS + 10), '--room-messages', '100',
+  ], /http:\/\/127\.0\.0\.1:(\d+)/);
+};
+const server = await startServer();
+// ROOMS_BENCH_PEER=self puts a second pawnforge-server where the relay stands (the ratio then
+// shows how far the run itself moves the figure); ROOMS_BENCH_PEER=<program> another build of it.
+const peerProgram = process.env.ROOMS_BENCH_PEER;
+const selfPeer = Boolean(peerProgram);
+const relay = selfPeer
+  ? await startServer(peerProgram === 'self' ? undefined : peerProgram)
+  : await start('node', [`${ROOT}bench/ws_relay.mjs`, '0'], /relay (\d+)/);
 try {
-  const ours = [];
-  const peer = [];
-  let cpuMoves = 0;
-  let cpuSeating = 0;
-  let relayCpu = 0;
+  const ours = { url: `ws://127.0.0.1:${server.port}/ws`, protocol: roomProtocol, pid: server.child.pid, latencies: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 };
+  const peer = selfPeer
+    ? { url: `ws://127.0.0.1:${relay.port}/ws`, protocol: roomProtocol, pid: relay.child.pid, latencies: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 }
+    : { url: `ws://127.0.0.1:${relay.port}`, protocol: relayProtocol, pid: relay.child.pid, latencies: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 };
   let memoryKiB = 0;
-  const runOurs = async () => {
-    const before = rssKb(server.child.pid);
-    const cpuBefore = cpuMs(server.child.pid);
-    let cpuSeated = 0;
-    const latencies = await runPairs(`ws://127.0.0.1:${server.port}/ws`, roomProtocol, () => (cpuSeated = cpuMs(server.child.pid)));
-    cpuMoves += cpuMs(server.child.pid) - cpuSeated;
-    cpuSeating += cpuSeated - cpuBefore;
+  let rssBefore = 0;
+  const seat = async (side) => {
+    if (side === ours && !memoryKiB) rssBefore = rssKb(server.child.pid);
+    const before = cpuMs(side.pid);
+    side.pairs = await seatPairs(side);
+    side.seatedAt = cpuMs(side.pid);
+    side.cpuSeating += side.seatedAt - before;
+  };
+  const round = async (sides) => {
+    for (const side of sides) await seat(side);
+    for (const side of sides) side.seatedAt = cpuMs(side.pid);
+    const clientMicros = await play(sides);
+    for (const side of sides) {
+      side.cpuMoves += cpuMs(side.pid) - side.seatedAt;
+      side.clientMicros += clientMicros / sides.length;
+    }
     // The first round's rooms are the ones measured: later rounds reuse the memory freed since.
-    if (!memoryKiB) memoryKiB = (rssKb(server.child.pid) - before) / ROOMS;
-    ours.push(...latencies);
+    if (!memoryKiB) memoryKiB = (rssKb(server.child.pid) - rssBefore) / ROOMS;
   };
-  const runRelay = async () => {
-    let seated = 0;
-    const latencies = await runPairs(`ws://127.0.0.1:${relay.port}`, relayProtocol, () => (seated = cpuMs(relay.child.pid)));
-    relayCpu += cpuMs(relay.child.pid) - seated;
-    peer.push(...latencies);
-  };
-  for (let round = 0; round < ROUNDS; round++) {
-    if (round % 2 === 0) {
-      await runOurs();
-      await runRelay();
+  for (let r = 0; r < ROUNDS; r++) {
+    if (TOGETHER) await round([ours, peer]);
+    else if (r % 2 === 0) {
+      await round([ours]);
+      await round([peer]);
     } else {
-      await runRelay();
-      await runOurs();
+      await round([peer]);
+      await round([ours]);
     }
   }
-  ours.sort((x, y) => x - y);
-  peer.sort((x, y) => x - y);
-  const row = (name, s) => `${name}: p50 ${percentile(s, 50).toFixed(2)} ms, p99 ${percentile(s, 99).toFixed(2)} ms (${s.length} moves)`;
-  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms, ${ROUNDS} rounds each (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
-  console.log(`  ${row('pawnforge-server /ws (rules, clocks, SQLite)', ours)}`);
-  console.log(`  ${row('Node ws relay (forwarding only)', peer)}`);
-  console.log(`  pawnforge p90 ${percentile(ours, 90).toFixed(2)} ms, p95 ${percentile(ours, 95).toFixed(2)} ms, max ${ours.at(-1).toFixed(1)} ms; relay p95 ${percentile(peer, 95).toFixed(2)} ms`);
-  console.log(`  p99 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 99) / percentile(ours, 99)).toFixed(2)}`);
-  console.log(`  p50 ratio (relay / pawnforge, higher is better): ${(percentile(peer, 50) / percentile(ours, 50)).toFixed(2)}`);
-  console.log(`  server CPU: ${((cpuMoves * 1000) / ours.length).toFixed(0)} µs per move, ${((cpuSeating * 1000) / (ROOMS * ROUNDS)).toFixed(0)} µs per room seated (two upgrades, a create and a join); relay ${((relayCpu * 1000) / peer.length).toFixed(0)} µs per move`);
-  console.log(`  bench client CPU: ${(roomProtocol.clientMicros / ours.length).toFixed(0)} µs per move with pawnforge-server, ${(relayProtocol.clientMicros / peer.length).toFixed(0)} µs with the relay`);
+  const s = ours.latencies.sort((x, y) => x - y);
+  const p = peer.latencies.sort((x, y) => x - y);
+  const ourName = 'pawnforge-server /ws (rules, clocks, SQLite)';
+  const peerName = !selfPeer ? 'Node ws relay (forwarding only)' : peerProgram === 'self' ? 'a second pawnforge-server' : peerProgram;
+  const row = (name, l) => `${name}: p50 ${percentile(l, 50).toFixed(2)} ms, p99 ${percentile(l, 99).toFixed(2)} ms (${l.length} moves)`;
+  const moves = s.length + p.length;
+  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms, ${ROUNDS} rounds each, ${TOGETHER ? 'both sides at once' : 'one side at a time'} (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
+  console.log(`  ${row(ourName, s)}`);
+  console.log(`  ${row(peerName, p)}`);
+  console.log(`  pawnforge p90 ${percentile(s, 90).toFixed(2)} ms, p95 ${percentile(s, 95).toFixed(2)} ms, max ${s.at(-1).toFixed(1)} ms; peer p95 ${percentile(p, 95).toFixed(2)} ms`);
+  console.log(`  p99 ratio (${selfPeer ? 'peer' : 'relay'} / pawnforge, higher is better): ${(percentile(p, 99) / percentile(s, 99)).toFixed(2)}`);
+  console.log(`  p50 ratio (${selfPeer ? 'peer' : 'relay'} / pawnforge, higher is better): ${(percentile(p, 50) / percentile(s, 50)).toFixed(2)}`);
+  console.log(`  server CPU: ${((ours.cpuMoves * 1000) / s.length).toFixed(0)} µs per move, ${((ours.cpuSeating * 1000) / (ROOMS * ROUNDS)).toFixed(0)} µs per room seated (two upgrades, a create and a join); peer ${((peer.cpuMoves * 1000) / p.length).toFixed(0)} µs per move`);
+  if (TOGETHER) console.log(`  bench client CPU: ${((ours.clientMicros + peer.clientMicros) / moves).toFixed(0)} µs per move, both sides at once`);
+  else console.log(`  bench client CPU: ${(ours.clientMicros / s.length).toFixed(0)} µs per move with pawnforge-server, ${(peer.clientMicros / p.length).toFixed(0)} µs with the peer`);
   console.log(`  server memory: ${memoryKiB.toFixed(1)} KiB per room (resident, sockets included)`);
 } finally {
   server.child.kill('SIGTERM');
   relay.child.kill('SIGTERM');
-  rmSync(store, { recursive: true, force: true });
+  for (const store of stores) rmSync(store, { recursive: true, force: true });
 }
