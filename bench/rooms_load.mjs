@@ -21,6 +21,9 @@ const ROUNDS = Number(process.env.ROOMS_BENCH_ROUNDS ?? 2);
 // CPU per move and the medians of two builds of the server (ROOMS_BENCH_PEER below) in the same
 // conditions, not their p99.
 const TOGETHER = Boolean(process.env.ROOMS_BENCH_TOGETHER);
+// ROOMS_BENCH_RELAY_ECHO=1: the relay also sends each frame back to its sender, so it writes as
+// many frames per move as the server (which sends the mover its own copy of the state).
+const RELAY_ECHO = Boolean(process.env.ROOMS_BENCH_RELAY_ECHO);
 // A real opening (30 plies, no repetition), replayed by every room.
 const GAME = 'e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 b3c2 c7c5 d2d4 d8c7 b1d2 c5d4 c3d4 a5c6 d2b3 a6a5 c1e3 a5a4'.split(' ');
 
@@ -151,8 +154,9 @@ const relayProtocol = {
     return JSON.stringify({ type: 'make_move', sessionId: `bench-${pair.ply++ % 2}`, roomCode: 'PF-ABCDEF', uci });
   },
   // Only the partner gets a move: the second socket gets the first's (plies 0, 2, …), the first
-  // gets the second's (plies 1, 3, …).
+  // gets the second's (plies 1, 3, …). Echoed, both get every move, as with the server.
   answers(k, frames) {
+    if (RELAY_ECHO) return frames - 1;
     return k === 1 ? 2 * (frames - 1) : 2 * frames - 1;
   },
   isMove() {
@@ -176,7 +180,7 @@ const peerProgram = process.env.ROOMS_BENCH_PEER;
 const selfPeer = Boolean(peerProgram);
 const relay = selfPeer
   ? await startServer(peerProgram === 'self' ? undefined : peerProgram)
-  : await start('node', [`${ROOT}bench/ws_relay.mjs`, '0'], /relay (\d+)/);
+  : await start('node', [`${ROOT}bench/ws_relay.mjs`, '0', ...(RELAY_ECHO ? ['echo'] : [])], /relay (\d+)/);
 try {
   const ours = { url: `ws://127.0.0.1:${server.port}/ws`, protocol: roomProtocol, pid: server.child.pid, latencies: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 };
   const peer = selfPeer
@@ -215,7 +219,7 @@ try {
   const s = ours.latencies.sort((x, y) => x - y);
   const p = peer.latencies.sort((x, y) => x - y);
   const ourName = 'pawnforge-server /ws (rules, clocks, SQLite)';
-  const peerName = !selfPeer ? 'Node ws relay (forwarding only)' : peerProgram === 'self' ? 'a second pawnforge-server' : peerProgram;
+  const peerName = !selfPeer ? `Node ws relay (forwarding${RELAY_ECHO ? ', and echoing to the sender' : ' only'})` : peerProgram === 'self' ? 'a second pawnforge-server' : peerProgram;
   const row = (name, l) => `${name}: p50 ${percentile(l, 50).toFixed(2)} ms, p99 ${percentile(l, 99).toFixed(2)} ms (${l.length} moves)`;
   const moves = s.length + p.length;
   console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms, ${ROUNDS} rounds each, ${TOGETHER ? 'both sides at once' : 'one side at a time'} (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);

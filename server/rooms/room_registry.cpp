@@ -26,6 +26,11 @@ constexpr std::chrono::seconds kHousekeeping{1};
 constexpr int kSweepEvery = 30;
 // The shortest wait a flag timer is set for ahead of the running side's own flag.
 constexpr match::Millis kEarliestFlagWait = 1000;
+// A room's text is written again after this many moves in the log, or once the first of them is
+// this old (well within the log's life in the store), so a restart replays only a few moves.
+constexpr int kLoggedMovesPerRoom = 24;
+constexpr match::Millis kLoggedMovesAge = 20'000;
+static_assert(std::chrono::milliseconds(kLoggedMovesAge) * 2 < kMoveLogLife);
 
 UniformSource platformRandom() {
   auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
@@ -58,9 +63,10 @@ void RoomRegistry::start() {
         std::cerr << "pawnforge-server : salle illisible dans le stockage : " << room.error() << '\n';
         continue;
       }
-      latest = std::max(latest, room->lastChange);
       rooms.push_back(std::move(*room));
     }
+    const auto logged = replayLog(rooms);
+    for (const auto& room : rooms) latest = std::max(latest, room.lastChange);
     // A change may be newer than the clock's last recorded moment (recorded once a second): the
     // clock goes on from the newest, so nobody is charged for the time the server was away.
     clock_ = ServerClock(latest);
@@ -71,9 +77,35 @@ void RoomRegistry::start() {
       armFlag(entry);
       ++loaded;
     }
+    // Written whole again, the rooms no longer need their moves in the log, which the store
+    // then lets go.
+    for (const auto& code : logged) {
+      if (auto entry = find(code)) store_->saveRoom(code, records::roomStoreText(entry->room));
+    }
     if (loaded > 0) std::cerr << "pawnforge-server : " << loaded << " salle(s) reprise(s)\n";
   }
   scheduleHousekeeping();
+}
+
+std::vector<std::string> RoomRegistry::replayLog(std::vector<online::Room>& rooms) {
+  std::unordered_map<std::string, online::Room*> byCode;
+  for (auto& room : rooms) byCode[room.code] = &room;
+  std::vector<std::string> touched;
+  std::unordered_map<std::string, bool> broken;
+  for (const auto& move : store_->loadMoves()) {
+    auto found = byCode.find(move.code);
+    if (found == byCode.end()) continue;  // a room removed since
+    if (broken.try_emplace(move.code, false).second) touched.push_back(move.code);
+    auto& room = *found->second;
+    // Older than the room's text, or of a game before a rematch: already in the text.
+    if (broken[move.code] || move.gameId != room.gameId || move.ply != room.tree.current().ply + 1) continue;
+    if (auto error = online::playRoomMove(room, room.tree.turn(), move.uci, move.at)) {
+      std::cerr << "pawnforge-server : coup " << move.uci << " illisible dans le journal de la salle " << move.code
+                << " : " << *error << '\n';
+      broken[move.code] = true;
+    }
+  }
+  return touched;
 }
 
 void RoomRegistry::stop() {
@@ -247,11 +279,12 @@ void RoomRegistry::act(const std::shared_ptr<RoomPeer>& peer, PeerPlace& place, 
   const bool holdsSeat = seat && std::any_of(entry->members.begin(), entry->members.end(),
                                              [&](const Member& member) { return member.id == peer.get(); });
   if (!holdsSeat) return refuse(peer, "Tu regardes cette partie : seuls les joueurs peuvent agir.");
+  const auto ply = entry->room.tree.current().ply;
   if (auto error = step(entry->room, *seat, clock_.now())) return refuse(peer, *error);
-  changed(entry, peer.get());
+  changed(entry, peer.get(), entry->room.tree.current().ply == ply + 1);
 }
 
-void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor) {
+void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor, bool moved) {
   auto& room = entry->room;
   std::erase_if(entry->members, [](const Member& member) { return member.peer.expired(); });
   // The state is written once for everybody; only each recipient's seat at its end differs.
@@ -269,8 +302,21 @@ void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor) {
     if (!actor || member.id != actor) continue;
     if (auto peer = member.peer.lock()) peer->deliver(frameFor(member), Send::AfterWaiting);
   }
-  if (store_) store_->saveRoom(room.code, records::roomStoreText(room));
+  keep(entry, moved);
   armFlag(entry);
+}
+
+void RoomRegistry::keep(const EntryPtr& entry, bool moved) {
+  if (!store_) return;
+  const auto& room = entry->room;
+  const auto& last = room.tree.current();
+  if (moved && !room.match.end && last.uci && entry->loggedMoves < kLoggedMovesPerRoom) {
+    if (entry->loggedMoves++ == 0) entry->firstLoggedAt = room.lastChange;
+    store_->logMove(LoggedMove{room.code, room.gameId, last.ply, *last.uci, room.lastChange});
+    return;
+  }
+  entry->loggedMoves = 0;
+  store_->saveRoom(room.code, records::roomStoreText(room));
 }
 
 void RoomRegistry::armFlag(const EntryPtr& entry) {
@@ -315,7 +361,12 @@ void RoomRegistry::scheduleHousekeeping() {
 
 void RoomRegistry::housekeeping() {
   if (stopped_) return;
-  if (store_) store_->saveClock(clock_.now());
+  if (store_) {
+    store_->saveClock(clock_.now());
+    for (auto& [code, entry] : rooms_) {
+      if (entry->loggedMoves > 0 && clock_.now() - entry->firstLoggedAt >= kLoggedMovesAge) keep(entry, false);
+    }
+  }
   if (++housekeepingRounds_ % kSweepEvery == 0) {
     const auto now = clock_.now();
     std::vector<EntryPtr> entries;

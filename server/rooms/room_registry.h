@@ -72,6 +72,10 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
     // The flag timer has a wait pending (it may fire before the current flag: it then re-arms).
     bool flagArmed = false;
     bool removed = false;
+    // Moves kept in the store's log since the room's text was last written, and when the first
+    // of them was played.
+    int loggedMoves = 0;
+    match::Millis firstLoggedAt = 0;
   };
   using EntryPtr = std::shared_ptr<Entry>;
 
@@ -86,8 +90,14 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
 
   EntryPtr find(const std::string& code);
   // After a change: "room_state" to every member, the store, the flag timer.
-  // `actor`: the connection whose message made the change, if any.
-  void changed(const EntryPtr& entry, const RoomPeer* actor = nullptr);
+  // `actor`: the connection whose message made the change, if any; `moved`: the change is the
+  // move now last in the game.
+  void changed(const EntryPtr& entry, const RoomPeer* actor = nullptr, bool moved = false);
+  // The change in the store: a move of a running game as a row of the log, anything else (and
+  // a room whose log has grown long or old) as the room's whole text.
+  void keep(const EntryPtr& entry, bool moved);
+  // Plays the logged moves that follow their room's stored text; returns the rooms that had any.
+  std::vector<std::string> replayLog(std::vector<online::Room>& rooms);
   void armFlag(const EntryPtr& entry);
   void onFlag(const std::weak_ptr<Entry>& weak);
   void housekeeping();

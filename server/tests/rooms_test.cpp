@@ -36,6 +36,7 @@ struct RoomServer {
 };
 
 // True once another reader of the store finds `text` in the row of room `code` (within 5 s).
+// The room's stored text, or a move of its log, holds `text`.
 bool storedWith(const fs::path& store, const std::string& code, const std::string& text) {
   sqlite3* db = nullptr;
   bool found = false;
@@ -44,9 +45,10 @@ bool storedWith(const fs::path& store, const std::string& code, const std::strin
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!found && std::chrono::steady_clock::now() < until) {
       sqlite3_stmt* select = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT state FROM rooms WHERE code = ?1", -1, &select, nullptr) == SQLITE_OK) {
+      const char* sql = "SELECT state FROM rooms WHERE code = ?1 UNION ALL SELECT uci FROM moves WHERE code = ?1";
+      if (sqlite3_prepare_v2(db, sql, -1, &select, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(select, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(select) == SQLITE_ROW) {
+        while (!found && sqlite3_step(select) == SQLITE_ROW) {
           const auto* row = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
           found = row && std::string_view(row).find(text) != std::string_view::npos;
         }
@@ -415,6 +417,43 @@ TEST(Rooms, AServerKilledMidGameComesBackWithTheMovesAndTheClocks) {
   EXPECT_GT(blackNow, blackBefore - 2500) << "the time away was charged";
   bob.send(RoomClient::act("make_move", kBobSession, code, "d7d6"));
   EXPECT_EQ(bob.nextState()["movesSan"].back(), "d6");
+}
+
+TEST(Rooms, AServerKilledAfterARematchComesBackWithTheNewGameOnly) {
+  WebRoot keep;
+  std::string code;
+  std::string gameId;
+  {
+    RoomServer server({}, keep.base);
+    Table table(server.port(), "white", 300, 0);
+    code = table.code;
+    table.play(table.alice, kAliceSession, "e2e4");
+    table.play(table.bob, kBobSession, "e7e5");
+    table.alice.send(RoomClient::act("resign", kAliceSession, code));
+    table.alice.nextState();
+    table.bob.nextState();
+    table.alice.send(RoomClient::act("rematch", kAliceSession, code));
+    table.alice.nextState();
+    table.bob.nextState();
+    table.bob.send(RoomClient::act("rematch", kBobSession, code));
+    gameId = table.bob.nextState()["gameId"];
+    table.alice.nextState();
+    // Colours swapped: Bob opens the new game, with the same first move as the last one.
+    table.play(table.bob, kBobSession, "e2e4");
+    table.play(table.alice, kAliceSession, "c7c5");
+    ASSERT_TRUE(storedWith(server.store, code, "c7c5"));
+    kill(server.process->pid(), SIGKILL);
+    server.process->stop();
+  }
+  RoomServer again({}, keep.base);
+  RoomClient alice(again.port());
+  alice.send(RoomClient::join(kAliceSession, kAliceClient, "Alice", code));
+  const auto state = alice.nextState();
+  ASSERT_FALSE(state.is_null());
+  EXPECT_EQ(state["gameId"], gameId);
+  EXPECT_EQ(state["yourColor"], "black");
+  EXPECT_EQ(state["movesUci"], RoomJson::array({"e2e4", "c7c5"}));
+  EXPECT_EQ(state["status"], "active");
 }
 
 }  // namespace
