@@ -13,8 +13,9 @@ namespace {
 
 using rooms::RoomStore;
 
-std::unique_ptr<RoomStore> openStore(const std::filesystem::path& path) {
-  auto store = RoomStore::open(path);
+std::unique_ptr<RoomStore> openStore(const std::filesystem::path& path,
+                                     std::chrono::seconds moveLogLife = rooms::kMoveLogLife) {
+  auto store = RoomStore::open(path, moveLogLife);
   EXPECT_TRUE(store.ok());
   return store ? std::move(*store) : nullptr;
 }
@@ -54,6 +55,13 @@ TEST(RoomStore, KeepsTheLastFormOfEachRoomAndItsClock) {
   again->flush();  // nothing waiting: returns at once
 }
 
+using rooms::LoggedMove;
+const LoggedMove kA1{"PF-AAAAAA", "g1", 1, "e2e4", 100};
+const LoggedMove kA2{"PF-AAAAAA", "g1", 2, "e7e5", 120};
+const LoggedMove kA3{"PF-AAAAAA", "g1", 3, "g1f3", 130};
+const LoggedMove kB1{"PF-BBBBBB", "g2", 1, "d2d4", 110};
+const LoggedMove kC1{"PF-CCCCCC", "g3", 1, "c2c4", 140};
+
 // Grouped by room, each room's moves left in the order loaded (rooms interleave freely).
 std::vector<rooms::LoggedMove> byRoom(std::vector<rooms::LoggedMove> moves) {
   std::stable_sort(moves.begin(), moves.end(), [](const auto& x, const auto& y) { return x.code < y.code; });
@@ -63,61 +71,51 @@ std::vector<rooms::LoggedMove> byRoom(std::vector<rooms::LoggedMove> moves) {
 TEST(RoomStore, LogsMovesInTheOrderPlayedAndDropsThoseARoomsTextHolds) {
   WebRoot dir;
   const auto path = dir.base / "rooms.sqlite";
-  using rooms::LoggedMove;
-  const LoggedMove a1{"PF-AAAAAA", "g1", 1, "e2e4", 100};
-  const LoggedMove b1{"PF-BBBBBB", "g2", 1, "d2d4", 110};
-  const LoggedMove a2{"PF-AAAAAA", "g1", 2, "e7e5", 120};
-  const LoggedMove a3{"PF-AAAAAA", "g1", 3, "g1f3", 130};
-  const LoggedMove c1{"PF-CCCCCC", "g3", 1, "c2c4", 140};
   {
     auto store = openStore(path);
     ASSERT_TRUE(store);
-    store->logMove(a1);
+    store->logMove(kA1);
     store->flush();
-    store->logMove(b1);
-    store->logMove(a2);
+    store->logMove(kB1);
+    store->logMove(kA2);
     // Waiting together: the room's text holds the moves before it, not those after.
     store->saveRoom("PF-AAAAAA", "a after e7e5");
-    store->logMove(a3);
+    store->logMove(kA3);
     // A room removed takes its waiting moves with it.
-    store->logMove(c1);
+    store->logMove(kC1);
     store->removeRoom("PF-CCCCCC");
     store->flush();
-    EXPECT_EQ(byRoom(store->loadMoves()), (std::vector<LoggedMove>{a1, a3, b1}));
+    EXPECT_EQ(byRoom(store->loadMoves()), (std::vector<LoggedMove>{kA1, kA3, kB1}));
   }
   auto again = openStore(path);
   ASSERT_TRUE(again);
-  EXPECT_EQ(byRoom(again->loadMoves()), (std::vector<LoggedMove>{a1, a3, b1}));
+  EXPECT_EQ(byRoom(again->loadMoves()), (std::vector<LoggedMove>{kA1, kA3, kB1}));
   EXPECT_EQ(again->loadRooms(), (std::vector<std::string>{"a after e7e5"}));
 }
 
 TEST(RoomStore, LetsOldMovesGoButNeverTheNewestSoNumbersOnlyGrow) {
   WebRoot dir;
   const auto path = dir.base / "rooms.sqlite";
-  using rooms::LoggedMove;
-  const LoggedMove a1{"PF-AAAAAA", "g1", 1, "e2e4", 100};
-  const LoggedMove a2{"PF-AAAAAA", "g1", 2, "e7e5", 120};
-  const LoggedMove a3{"PF-AAAAAA", "g1", 3, "g1f3", 130};
+  const std::chrono::seconds noLife{0};  // everything committed is old by the close, which trims
   {
-    // A log with no life: everything committed is old by the close, which trims.
-    auto store = RoomStore::open(path, std::chrono::seconds(0));
-    ASSERT_TRUE(store.ok());
-    (*store)->logMove(a1);
-    (*store)->flush();
-    (*store)->logMove(a2);
+    auto store = openStore(path, noLife);
+    ASSERT_TRUE(store);
+    store->logMove(kA1);
+    store->flush();
+    store->logMove(kA2);
   }
   {
-    auto store = RoomStore::open(path, std::chrono::seconds(0));
-    ASSERT_TRUE(store.ok());
-    EXPECT_EQ((*store)->loadMoves(), (std::vector<LoggedMove>{a2}));
-    (*store)->logMove(a3);
-    (*store)->flush();
+    auto store = openStore(path, noLife);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->loadMoves(), (std::vector<LoggedMove>{kA2}));
+    store->logMove(kA3);
+    store->flush();
     // Numbered after the one kept, so it reads after it.
-    EXPECT_EQ((*store)->loadMoves(), (std::vector<LoggedMove>{a2, a3}));
+    EXPECT_EQ(store->loadMoves(), (std::vector<LoggedMove>{kA2, kA3}));
   }
   auto store = openStore(path);
   ASSERT_TRUE(store);
-  EXPECT_EQ(store->loadMoves(), (std::vector<LoggedMove>{a3}));
+  EXPECT_EQ(store->loadMoves(), (std::vector<LoggedMove>{kA3}));
 }
 
 }  // namespace
