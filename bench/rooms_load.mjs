@@ -145,6 +145,7 @@ const roomProtocol = {
     return data.subarray(0, STATE_START.length).equals(STATE_START) && data.indexOf(MOVES_AFTER[ply]) !== -1;
   },
 };
+
 const relayProtocol = {
   async seat(a, b) {
     return { sockets: [a, b], ply: 0 };

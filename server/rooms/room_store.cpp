@@ -60,7 +60,8 @@ Result<std::unique_ptr<RoomStore>, std::string> RoomStore::open(const std::files
       !prepare("ROLLBACK", &store->rollback_)) {
     return fail(std::string(sqlite3_errmsg(store->db_)));
   }
-  // The moves already logged age from now: the rooms write their rooms again once loaded.
+  // Moves logged before this run age from now: the rooms' registry writes their rooms whole
+  // again as soon as it has loaded them.
   sqlite3_stmt* last = nullptr;
   if (sqlite3_prepare_v2(store->db_, "SELECT MAX(id) FROM moves", -1, &last, nullptr) == SQLITE_OK &&
       sqlite3_step(last) == SQLITE_ROW && sqlite3_column_type(last, 0) != SQLITE_NULL) {

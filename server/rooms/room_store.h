@@ -3,14 +3,14 @@
 // text would rewrite a page of its own for every move), and the server clock's last recorded
 // moment. The writes are handed to a thread of the store's own, which commits them some
 // milliseconds later, those that waited together in one transaction (a room written twice
-// meanwhile is written once, as it stands last), and folds the write-ahead log into the database
+// meanwhile is written once, as it stands last), and folds the write-ahead journal into the database
 // every few seconds: neither SQLite nor the disk ever holds up a move.
-// Write-ahead log without a sync per commit: a killed server loses only the changes of its last
+// Write-ahead journal without a sync per commit: a killed server loses only the changes of its last
 // few hundredths of a second, a power cut perhaps a little more.
 #pragma once
 
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -50,7 +50,7 @@ class RoomStore {
   // `moveLogLife` old.
   static Result<std::unique_ptr<RoomStore>, std::string> open(const std::filesystem::path& path,
                                                               std::chrono::seconds moveLogLife = kMoveLogLife);
-  // Writes what is still waiting, folds the log into the database and closes.
+  // Writes what is still waiting, folds the journal into the database and closes.
   ~RoomStore();
   RoomStore(const RoomStore&) = delete;
   RoomStore& operator=(const RoomStore&) = delete;
