@@ -361,14 +361,14 @@ void RoomRegistry::scheduleHousekeeping() {
 
 void RoomRegistry::housekeeping() {
   if (stopped_) return;
+  const auto now = clock_.now();
   if (store_) {
-    store_->saveClock(clock_.now());
+    store_->saveClock(now);
     for (auto& [code, entry] : rooms_) {
-      if (entry->loggedMoves > 0 && clock_.now() - entry->firstLoggedAt >= kLoggedMovesAge) keep(entry, false);
+      if (entry->loggedMoves > 0 && now - entry->firstLoggedAt >= kLoggedMovesAge) keep(entry, false);
     }
   }
   if (++housekeepingRounds_ % kSweepEvery == 0) {
-    const auto now = clock_.now();
     std::vector<EntryPtr> entries;
     for (auto& [code, entry] : rooms_) entries.push_back(entry);
     for (auto& entry : entries) {
