@@ -3,7 +3,7 @@
 // against a bare relay on Node's `ws` (bench/ws_relay.mjs) in the same run. The figure is the
 // time from a move sent to the opponent's receipt (the "room_state", or the relayed frame),
 // p50 and p99, and the server's resident memory per room.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -27,8 +27,35 @@ const RELAY_ECHO = Boolean(process.env.ROOMS_BENCH_RELAY_ECHO);
 // A real opening (30 plies, no repetition), replayed by every room.
 const GAME = 'e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 b3c2 c7c5 d2d4 d8c7 b1d2 c5d4 c3d4 a5c6 d2b3 a6a5 c1e3 a5a4'.split(' ');
 
+// ROOMS_BENCH_PIN=1: the bench client on a core of its own and the servers on the others, so that
+// what the client does for each frame it reads is not charged to the server it measures (the
+// server sends twice as many frames as the relay: the mover gets its copy of the state too). Each
+// side in turn has the same cores. On two cores, a server is then held on one, and any stall of
+// that core lands on it whole: the figures swing more from run to run.
+function allowedCpus() {
+  const list = readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/)?.[1] ?? '';
+  return list.split(',').filter(Boolean).flatMap((range) => {
+    const [from, to = from] = range.split('-').map(Number);
+    return Array.from({ length: to - from + 1 }, (_, k) => from + k);
+  });
+}
+function pinCores() {
+  const cpus = allowedCpus();
+  if (!process.env.ROOMS_BENCH_PIN || cpus.length < 2) return null;
+  const client = cpus.at(-1);
+  const servers = cpus.slice(0, -1).join(',');
+  try {
+    execFileSync('taskset', ['-a', '-p', '-c', String(client), String(process.pid)], { stdio: 'ignore' });
+  } catch {
+    return null;  // no taskset: everything shares the cores
+  }
+  return { client, servers };
+}
+const PINNED = pinCores();
+
 function start(command, args, pattern) {
-  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const [program, programArgs] = PINNED ? ['taskset', ['-c', PINNED.servers, command, ...args]] : [command, args];
+  const child = spawn(program, programArgs, { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let text = '';
     child.stdout.on('data', (chunk) => {
@@ -223,7 +250,8 @@ try {
   const peerName = !selfPeer ? `Node ws relay (forwarding${RELAY_ECHO ? ', and echoing to the sender' : ' only'})` : peerProgram === 'self' ? 'a second pawnforge-server' : peerProgram;
   const row = (name, l) => `${name}: p50 ${percentile(l, 50).toFixed(2)} ms, p99 ${percentile(l, 99).toFixed(2)} ms (${l.length} moves)`;
   const moves = s.length + p.length;
-  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms, ${ROUNDS} rounds each, ${TOGETHER ? 'both sides at once' : 'one side at a time'} (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
+  const cores = PINNED ? `bench client on CPU ${PINNED.client}, servers on CPU ${PINNED.servers}` : 'all sharing every core';
+  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms, ${ROUNDS} rounds each, ${TOGETHER ? 'both sides at once' : 'one side at a time'}, ${cores} (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
   console.log(`  ${row(ourName, s)}`);
   console.log(`  ${row(peerName, p)}`);
   console.log(`  pawnforge p90 ${percentile(s, 90).toFixed(2)} ms, p95 ${percentile(s, 95).toFixed(2)} ms, max ${s.at(-1).toFixed(1)} ms; peer p95 ${percentile(p, 95).toFixed(2)} ms`);
