@@ -125,14 +125,14 @@ void RoomRegistry::host(asio::ip::tcp::socket::native_handle_type socket, asio::
                         std::string address) {
   asio::post(context_, [self = shared_from_this(), socket, protocol, request = std::move(request),
                         cors = std::move(cors), address = std::move(address)]() mutable {
-    asio::ip::tcp::socket adopted(self->context_);
+    asio::basic_stream_socket<asio::ip::tcp, asio::io_context::executor_type> adopted(self->context_.get_executor());
     boost::system::error_code error;
     adopted.assign(protocol, socket, error);
     if (error) {
       ::close(socket);  // not adopted: nobody else owns it now
       return;
     }
-    std::make_shared<RoomSession>(boost::beast::tcp_stream(std::move(adopted)), self, std::move(address))
+    std::make_shared<RoomSession>(RoomStream(std::move(adopted)), self, std::move(address))
         ->run(std::move(request), cors);
   });
 }

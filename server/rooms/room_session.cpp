@@ -16,7 +16,7 @@ namespace {
 constexpr int kOverBudgetClose = 20;
 }  // namespace
 
-RoomSession::RoomSession(beast::tcp_stream&& stream, std::shared_ptr<RoomRegistry> registry, std::string address)
+RoomSession::RoomSession(RoomStream&& stream, std::shared_ptr<RoomRegistry> registry, std::string address)
     : ws_(std::move(stream)), registry_(std::move(registry)), address_(std::move(address)) {
   tokens_ = registry_->limits().messageBurst;
   refilledAt_ = std::chrono::steady_clock::now();

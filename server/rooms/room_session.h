@@ -3,6 +3,7 @@
 // for it in order (Beast's chat shape), all on the rooms' thread.
 #pragma once
 
+#include <boost/asio/io_context.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -16,9 +17,13 @@
 
 namespace pawnforge::server::rooms {
 
+// The rooms' connections run on the rooms' own context: its executor type named outright spares
+// every read and write the type-erased executor's indirections.
+using RoomStream = boost::beast::basic_stream<boost::asio::ip::tcp, boost::asio::io_context::executor_type>;
+
 class RoomSession : public RoomPeer, public std::enable_shared_from_this<RoomSession> {
  public:
-  RoomSession(boost::beast::tcp_stream&& stream, std::shared_ptr<RoomRegistry> registry, std::string address);
+  RoomSession(RoomStream&& stream, std::shared_ptr<RoomRegistry> registry, std::string address);
   ~RoomSession() override;
 
   // Completes the upgrade asked by `request`, unless a browser page of a foreign origin asks.
@@ -41,7 +46,7 @@ class RoomSession : public RoomPeer, public std::enable_shared_from_this<RoomSes
   void closeNow();
   void gone();
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<RoomStream> ws_;
   boost::beast::flat_buffer buffer_;
   std::shared_ptr<RoomRegistry> registry_;
   std::string address_;
