@@ -311,7 +311,10 @@ void RoomRegistry::keep(const EntryPtr& entry, bool moved) {
   const auto& room = entry->room;
   const auto& last = room.tree.current();
   if (moved && !room.match.end && last.uci && entry->loggedMoves < kLoggedMovesPerRoom) {
-    if (entry->loggedMoves++ == 0) entry->firstLoggedAt = room.lastChange;
+    if (entry->loggedMoves++ == 0) {
+      entry->firstLoggedAt = room.lastChange;
+      loggedRooms_.emplace_back(room.lastChange, entry);
+    }
     store_->logMove(LoggedMove{room.code, room.gameId, last.ply, *last.uci, room.lastChange});
     return;
   }
@@ -364,8 +367,12 @@ void RoomRegistry::housekeeping() {
   const auto now = clock_.now();
   if (store_) {
     store_->saveClock(now);
-    for (auto& [code, entry] : rooms_) {
-      if (entry->loggedMoves > 0 && now - entry->firstLoggedAt >= kLoggedMovesAge) keep(entry, false);
+    while (!loggedRooms_.empty() && now - loggedRooms_.front().first >= kLoggedMovesAge) {
+      const auto [since, weak] = std::move(loggedRooms_.front());
+      loggedRooms_.pop_front();
+      // Written whole since then (a later log has its own place further on), or gone.
+      auto entry = weak.lock();
+      if (entry && !entry->removed && entry->loggedMoves > 0 && entry->firstLoggedAt == since) keep(entry, false);
     }
   }
   if (++housekeepingRounds_ % kSweepEvery == 0) {

@@ -11,6 +11,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/http.hpp>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +112,9 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
   UniformSource random_;
 
   std::unordered_map<std::string, EntryPtr> rooms_;
+  // The rooms whose moves wait in the store's log, in the order of their first logged move, so
+  // the housekeeping finds the logs grown old without walking every room.
+  std::deque<std::pair<match::Millis, std::weak_ptr<Entry>>> loggedRooms_;
   std::map<std::string, std::size_t> connections_;
 
   boost::asio::steady_timer housekeepingTimer_;

@@ -35,17 +35,24 @@ struct RoomServer {
   std::unique_ptr<ServerProcess> process;
 };
 
-// True once another reader of the store finds `text` in the row of room `code` (within 5 s).
-// The room's stored text, or a move of its log, holds `text`.
-bool storedWith(const fs::path& store, const std::string& code, const std::string& text) {
+// Where a change may be found in the store: the room's own row only, or that row and the moves
+// logged after it.
+enum class Kept { RowOrLog, Row };
+
+// True once another reader of the store finds `text` where `kept` says (looked at once, then
+// again until `within` has passed).
+bool storedWith(const fs::path& store, const std::string& code, const std::string& text, Kept kept = Kept::RowOrLog,
+                std::chrono::seconds within = std::chrono::seconds(5)) {
   sqlite3* db = nullptr;
   bool found = false;
   if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 1000);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!found && std::chrono::steady_clock::now() < until) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    for (bool first = true; !found && (first || std::chrono::steady_clock::now() < until); first = false) {
       sqlite3_stmt* select = nullptr;
-      const char* sql = "SELECT state FROM rooms WHERE code = ?1 UNION ALL SELECT uci FROM moves WHERE code = ?1";
+      const char* sql = kept == Kept::Row
+                            ? "SELECT state FROM rooms WHERE code = ?1"
+                            : "SELECT state FROM rooms WHERE code = ?1 UNION ALL SELECT uci FROM moves WHERE code = ?1";
       if (sqlite3_prepare_v2(db, sql, -1, &select, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(select, 1, code.c_str(), -1, SQLITE_TRANSIENT);
         while (!found && sqlite3_step(select) == SQLITE_ROW) {
@@ -54,7 +61,7 @@ bool storedWith(const fs::path& store, const std::string& code, const std::strin
         }
       }
       sqlite3_finalize(select);
-      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!found && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   sqlite3_close_v2(db);
@@ -417,6 +424,25 @@ TEST(Rooms, AServerKilledMidGameComesBackWithTheMovesAndTheClocks) {
   EXPECT_GT(blackNow, blackBefore - 2500) << "the time away was charged";
   bob.send(RoomClient::act("make_move", kBobSession, code, "d7d6"));
   EXPECT_EQ(bob.nextState()["movesSan"].back(), "d6");
+}
+
+// Moves are appended to a log that forgets them after a minute: before that, the room's own row
+// must be written again, once its log is long and once it is old.
+TEST(Rooms, ARoomIsWrittenWholeOnceItsLogOfMovesIsLongOrOld) {
+  RoomServer server;
+  Table table(server.port(), "white", 600, 0);
+  const std::vector<std::string> moves{"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1",
+                                       "f8e7", "f1e1", "b7b5", "a4b3", "d7d6", "c2c3", "e8g8", "h2h3", "c6a5",
+                                       "b3c2", "c7c5", "d2d4", "d8c7", "b1d2", "c5d4", "c3d4", "a5c6"};
+  for (std::size_t ply = 0; ply < moves.size(); ++ply) {
+    table.play(ply % 2 == 0 ? table.alice : table.bob, ply % 2 == 0 ? kAliceSession : kBobSession, moves[ply]);
+  }
+  // Twenty-four moves in the log, then the room written whole with the twenty-fifth.
+  EXPECT_TRUE(storedWith(server.store, table.code, R"("c5d4","c3d4")", Kept::Row));
+  // The move after it waits in the log until the log is twenty seconds old.
+  ASSERT_TRUE(storedWith(server.store, table.code, "a5c6"));
+  EXPECT_FALSE(storedWith(server.store, table.code, R"("c3d4","a5c6")", Kept::Row, std::chrono::seconds(0)));
+  EXPECT_TRUE(storedWith(server.store, table.code, R"("c3d4","a5c6")", Kept::Row, std::chrono::seconds(30)));
 }
 
 TEST(Rooms, AServerKilledAfterARematchComesBackWithTheNewGameOnly) {
