@@ -125,7 +125,7 @@ void RoomRegistry::host(asio::ip::tcp::socket::native_handle_type socket, asio::
                         std::string address) {
   asio::post(context_, [self = shared_from_this(), socket, protocol, request = std::move(request),
                         cors = std::move(cors), address = std::move(address)]() mutable {
-    asio::basic_stream_socket<asio::ip::tcp, asio::io_context::executor_type> adopted(self->context_.get_executor());
+    RoomStream::socket_type adopted(self->context_.get_executor());
     boost::system::error_code error;
     adopted.assign(protocol, socket, error);
     if (error) {
