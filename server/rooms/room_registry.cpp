@@ -95,14 +95,15 @@ std::vector<std::string> RoomRegistry::replayLog(std::vector<online::Room>& room
   for (const auto& move : store_->loadMoves()) {
     auto found = byCode.find(move.code);
     if (found == byCode.end()) continue;  // a room removed since
-    if (broken.try_emplace(move.code, false).second) touched.push_back(move.code);
+    auto [isBroken, first] = broken.try_emplace(move.code, false);
+    if (first) touched.push_back(move.code);
     auto& room = *found->second;
     // Older than the room's text, or of a game before a rematch: already in the text.
-    if (broken[move.code] || move.gameId != room.gameId || move.ply != room.tree.current().ply + 1) continue;
+    if (isBroken->second || move.gameId != room.gameId || move.ply != room.tree.current().ply + 1) continue;
     if (auto error = online::playRoomMove(room, room.tree.turn(), move.uci, move.at)) {
       std::cerr << "pawnforge-server : coup " << move.uci << " illisible dans le journal de la salle " << move.code
                 << " : " << *error << '\n';
-      broken[move.code] = true;
+      isBroken->second = true;
     }
   }
   return touched;
