@@ -125,24 +125,33 @@ Result<Setup, FenError> readFen(std::string_view text) {
 }
 
 std::string writeFen(const Position& pos) {
-  std::string fen;
-  fen.reserve(90);
+  // The board is read off the bitboards into a buffer and appended once: a FEN is written after
+  // every move a game tree enters.
+  constexpr std::string_view kLetters = "pnbrqkPNBRQK";
+  char board[64 + 7];
+  std::size_t length = 0;
+  const Bitboard occupied = pos.occupied();
+  const Bitboard white = pos.byColor(Color::White);
   for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
+    char empty = 0;
     for (int file = 0; file < 8; ++file) {
-      auto piece = pos.pieceAt(makeSquare(file, rank));
-      if (!piece) {
+      const Bitboard square = bit(makeSquare(file, rank));
+      if (!(occupied & square)) {
         ++empty;
         continue;
       }
-      if (empty) fen += static_cast<char>('0' + empty);
+      if (empty) board[length++] = static_cast<char>('0' + empty);
       empty = 0;
-      char letter = roleLetter(piece->role);
-      fen += piece->color == Color::White ? static_cast<char>(letter - 'a' + 'A') : letter;
+      std::size_t role = 0;
+      while (!(pos.byRole(static_cast<Role>(role)) & square)) ++role;
+      board[length++] = kLetters[role + ((white & square) ? 6 : 0)];
     }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
+    if (empty) board[length++] = static_cast<char>('0' + empty);
+    if (rank) board[length++] = '/';
   }
+  std::string fen;
+  fen.reserve(90);
+  fen.append(board, length);
   fen += pos.turn() == Color::White ? " w " : " b ";
 
   std::string castling;

@@ -67,7 +67,11 @@ Result<GameTree, std::string> GameTree::create(std::string_view fen) {
 }
 
 GameTree::GameTree(const GameTree& other)
-    : nodes_(other.nodes_), currentId_(other.currentId_), nextSeq_(other.nextSeq_) {
+    : nodes_(other.nodes_),
+      currentId_(other.currentId_),
+      nextSeq_(other.nextSeq_),
+      played_(other.played_),
+      playedFen_(other.playedFen_) {
   indexNodes();
 }
 
@@ -76,6 +80,8 @@ GameTree& GameTree::operator=(const GameTree& other) {
   nodes_ = other.nodes_;
   currentId_ = other.currentId_;
   nextSeq_ = other.nextSeq_;
+  played_ = other.played_;
+  playedFen_ = other.playedFen_;
   indexNodes();
   return *this;
 }
@@ -149,15 +155,21 @@ bool GameTree::setChildren(std::string_view id, std::vector<std::string> childre
   return true;
 }
 
+Result<Position, std::string> GameTree::currentPosition() const {
+  const auto& fen = current().fen;
+  if (played_ && fen == playedFen_) return *played_;
+  return positionFromFen(fen);
+}
+
 Destinations GameTree::getLegalDests() const {
-  auto pos = positionFromFen(current().fen);
+  auto pos = currentPosition();
   if (!pos) return {};
   return legalDestinations(*pos);
 }
 
 GameStatus GameTree::getStatus() const {
   GameStatus status;
-  auto pos = positionFromFen(current().fen);
+  auto pos = currentPosition();
   if (!pos) return status;
   const bool check = pos->isCheck();
   const bool canMove = pos->hasLegalMove();
@@ -179,7 +191,9 @@ Color GameTree::turn() const {
 
 std::vector<const GameNode*> GameTree::getPathToCurrent() const {
   std::vector<const GameNode*> path;
-  for (const GameNode* n = &current(); n->parentId; n = getNode(*n->parentId)) path.push_back(n);
+  const GameNode* here = &current();
+  path.reserve(static_cast<std::size_t>(std::max(0, here->ply)));  // a node's ply is its depth
+  for (const GameNode* n = here; n->parentId; n = getNode(*n->parentId)) path.push_back(n);
   std::reverse(path.begin(), path.end());
   return path;
 }
@@ -208,7 +222,7 @@ int GameTree::repetitionCount() const {
 const GameNode* GameTree::playUci(std::string_view uci) {
   const auto move = readUciMove(uci);
   if (!move) return nullptr;
-  auto pos = positionFromFen(current().fen);
+  auto pos = currentPosition();
   if (!pos || !pos->isLegal(*move)) return nullptr;
   const auto canonical = pos->normalize(*move);
   if (!canonical) return nullptr;
@@ -240,6 +254,7 @@ const GameNode* GameTree::playUci(std::string_view uci) {
   created.key = positionKey(*pos);
   created.halfmoves = pos->halfmoves();
 
+  keepPlayed(std::move(*pos), created.fen);
   const std::string id = created.id;
   node(currentId_).children.push_back(id);
   auto [it, inserted] = nodes_.emplace(id, std::move(created));
@@ -248,8 +263,13 @@ const GameNode* GameTree::playUci(std::string_view uci) {
   return &it->second;
 }
 
+void GameTree::keepPlayed(Position position, const std::string& fen) {
+  played_ = std::move(position);
+  playedFen_ = fen;
+}
+
 const GameNode* GameTree::playSan(std::string_view san) {
-  auto pos = positionFromFen(current().fen);
+  auto pos = currentPosition();
   if (!pos) return nullptr;
   const std::string_view text = trimmed(san);
   auto move = readSan(*pos, withoutSuffixAnnotations(text));

@@ -72,6 +72,9 @@ class GameTree {
   // ask it several times a move).
   Color turn() const;
   std::vector<const GameNode*> getPathToCurrent() const;
+  // The position at the cursor. The one the last move entered left is kept, so neither the next
+  // move nor the judges of its outcome set it up again from the FEN just written.
+  Result<Position, std::string> currentPosition() const;
   std::vector<const GameNode*> getMainlineNodes() const;
   // How many times the current position stands on the path from the root, itself included;
   // only positions since the last capture or pawn move can be equal.
@@ -98,12 +101,17 @@ class GameTree {
   GameNode& node(std::string_view id);
   void indexNodes();
   void indexNode(GameNode& node);
+  void keepPlayed(Position position, const std::string& fen);
   std::map<std::string, GameNode, std::less<>> nodes_;
   // The nodes by the number in their ids ("root" 0, "n{k}" k): the cursor and the walks along a
   // line look nodes up without searching the map (a game of many moves walks it on every move).
   std::vector<GameNode*> byNumber_;
   std::string currentId_ = "root";
   int nextSeq_ = 1;
+  // The position after the last move entered, and the FEN it was written as (its key: a cursor
+  // moved since, or a node rewritten, no longer matches).
+  std::optional<Position> played_;
+  std::string playedFen_;
 };
 
 }  // namespace pawnforge::chess

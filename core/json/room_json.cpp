@@ -9,6 +9,8 @@
 namespace pawnforge::records {
 namespace {
 
+using namespace std::string_view_literals;
+
 using online::PreferredColor;
 
 const std::string kUnreadable = "Message illisible : un objet JSON est attendu.";
@@ -338,9 +340,9 @@ void appendMoves(std::string& out, const std::vector<const chess::GameNode*>& pa
 
 template <class Write>
 void appendSides(std::string& out, Write write) {
-  out += R"({"white":)";
+  out += R"({"white":)"sv;
   write(chess::Color::White);
-  out += R"(,"black":)";
+  out += R"(,"black":)"sv;
   write(chess::Color::Black);
   out += '}';
 }
@@ -355,51 +357,51 @@ std::string roomStateOpening(const online::Room& room, match::Millis now) {
   const auto path = room.tree.getPathToCurrent();
   std::string out;
   out.reserve(512 + 16 * path.size());
-  out += R"({"type":"room_state","roomCode":)";
+  out += R"({"type":"room_state","roomCode":)"sv;
   appendString(out, room.code);
-  out += R"(,"gameId":)";
+  out += R"(,"gameId":)"sv;
   appendString(out, room.gameId);
-  out += R"(,"status":")";
+  out += R"(,"status":")"sv;
   out += online::statusName(online::roomStatus(room));
-  out += R"(","movesUci":)";
+  out += R"(","movesUci":)"sv;
   appendMoves(out, path, &chess::GameNode::uci);
-  out += R"(,"movesSan":)";
+  out += R"(,"movesSan":)"sv;
   appendMoves(out, path, &chess::GameNode::san);
-  out += R"(,"players":)";
+  out += R"(,"players":)"sv;
   appendSides(out, [&](Color side) {
     const auto& seat = room.seats[chess::index(side)];
     if (seat) appendString(out, seat->name);
     else out += "null";
   });
-  out += R"(,"profiles":)";
+  out += R"(,"profiles":)"sv;
   appendSides(out, [&](Color side) {
     const auto& seat = room.seats[chess::index(side)];
     out += seat && seat->profile ? frameText(toJson(*seat->profile)) : std::string("null");
   });
   if (room.match.end) {
     // A finished game always names its result, "draw" for the drawn endings.
-    out += R"(,"winner":")";
+    out += R"(,"winner":")"sv;
     out += room.match.end->winner ? chess::colorName(*room.match.end->winner) : std::string_view("draw");
-    out += R"(","reason":")";
+    out += R"(","reason":")"sv;
     out += match::reasonName(room.match.end->reason);
     out += '"';
   } else {
-    out += R"(,"winner":null,"reason":null)";
+    out += R"(,"winner":null,"reason":null)"sv;
   }
-  out += R"(,"rematchVotes":{"white":)";
+  out += R"(,"rematchVotes":{"white":)"sv;
   out += room.rematchVotes[0] ? "true" : "false";
-  out += R"(,"black":)";
+  out += R"(,"black":)"sv;
   out += room.rematchVotes[1] ? "true" : "false";
-  out += R"(},"clocks":)";
+  out += R"(},"clocks":)"sv;
   auto clock = [&](Color side) {
     const auto left = match::remaining(room.match.clocks, side, running == side, now);
     out += left ? std::to_string(*left) : std::string("null");
   };
-  out += R"({"whiteMs":)";
+  out += R"({"whiteMs":)"sv;
   clock(Color::White);
-  out += R"(,"blackMs":)";
+  out += R"(,"blackMs":)"sv;
   clock(Color::Black);
-  out += R"(,"activeColor":)";
+  out += R"(,"activeColor":)"sv;
   if (running) {
     out += '"';
     out += chess::colorName(*running);

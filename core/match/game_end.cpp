@@ -69,7 +69,7 @@ std::string_view playerResult(const GameEnd& end, chess::Color player) {
 
 std::optional<GameEnd> judgePosition(const chess::GameTree& tree) {
   const chess::GameNode& node = tree.current();
-  auto pos = chess::positionFromFen(node.fen);
+  auto pos = tree.currentPosition();
   if (!pos) return std::nullopt;
   const bool canMove = pos->hasLegalMove();
   if (!canMove && pos->isCheck()) return GameEnd{EndReason::Checkmate, chess::opposite(pos->turn())};
@@ -82,7 +82,7 @@ std::optional<GameEnd> judgePosition(const chess::GameTree& tree) {
 
 GameEnd flagFell(const chess::GameTree& tree, chess::Color flagged) {
   const chess::Color other = chess::opposite(flagged);
-  auto pos = chess::positionFromFen(tree.current().fen);
+  auto pos = tree.currentPosition();
   if (pos && pos->hasInsufficientMaterial(other)) return GameEnd{EndReason::TimeoutDraw, std::nullopt};
   return GameEnd{EndReason::Timeout, other};
 }

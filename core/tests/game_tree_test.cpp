@@ -1,5 +1,7 @@
 #include "chess/game_tree.h"
 
+#include "chess/fen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +244,43 @@ TEST(GameTree, LegalDestinationsFollowTheCursor) {
   tree.playUci("e2e4");
   dests = tree.getLegalDests();
   EXPECT_EQ(dests.front().first, "a7");
+}
+
+// A move keeps the position it leaves for the next one; that position must be the one its FEN
+// sets up, whatever the move did (en passant, castling, promotion) and wherever the cursor went.
+TEST(GameTree, ThePositionKeptAfterAMoveIsTheOneItsFenSetsUp) {
+  auto expectSame = [](const GameTree& tree, const std::string& context) {
+    auto kept = tree.currentPosition();
+    auto parsed = positionFromFen(tree.current().fen);
+    ASSERT_TRUE(kept.ok() && parsed.ok()) << context;
+    EXPECT_EQ(writeFen(*kept), tree.current().fen) << context;
+    EXPECT_EQ(kept->countLegalMoves(), parsed->countLegalMoves()) << context;
+    EXPECT_EQ(kept->legalEpSquare(), parsed->legalEpSquare()) << context;
+    EXPECT_EQ(kept->isCheck(), parsed->isCheck()) << context;
+  };
+  struct Line {
+    const char* fen;
+    std::vector<const char*> moves;
+  };
+  const Line lines[] = {
+      {kStart.data(), {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "e7d6", "g1f3", "f8e7", "f1c4", "e8g8", "e1g1"}},
+      {"r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1c1", "e8g8", "b7a8q", "f8a8", "c1b1"}},
+  };
+  for (const auto& line : lines) {
+    GameTree tree = newTree(line.fen);
+    for (const char* uci : line.moves) {
+      ASSERT_NE(tree.playUci(uci), nullptr) << uci;
+      expectSame(tree, uci);
+    }
+    // Elsewhere in the tree the kept position no longer applies; a variation keeps its own.
+    tree.goBack();
+    tree.goBack();
+    expectSame(tree, "two moves back");
+    const GameNode* other = tree.playUci(tree.current().fen.find(" w ") != std::string::npos ? "a2a3" : "a7a6");
+    if (other) expectSame(tree, "variation");
+    tree.goToEnd();
+    expectSame(tree, "end of the main line");
+  }
 }
 
 // The bot match drops the continuation of the current node; ids are never reused.
