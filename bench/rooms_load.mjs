@@ -4,7 +4,7 @@
 // time from a move sent to the opponent's receipt (the "room_state", or the relayed frame),
 // p50 and p99, and the server's resident memory per room.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,13 +14,21 @@ const ROOT = fileURLToPath(new URL('../', import.meta.url));
 const ROOMS = Number(process.env.ROOMS_BENCH_ROOMS ?? 1000);
 const MOVE_INTERVAL_MS = Number(process.env.ROOMS_BENCH_INTERVAL_MS ?? 1000);
 const ROUNDS = Number(process.env.ROOMS_BENCH_ROUNDS ?? 2);
-// Rounds in the order A B B A (ours, the peer, the peer, ours), latencies pooled per side:
-// whatever drifts during the run (the client's heap, the machine's other work) weighs on both.
+// Both sides are seated, then take turns in slices of ROOMS_BENCH_SLICE_MS (100): in its slice a
+// side's share of rooms moves, one room after another at the steady rate, then the other side's
+// share in the next slice, the order of the two swapped at every pair of slices (A B, B A, A B…).
+// Whatever drifts or stalls for a while (the client's heap, the machine's other work) then weighs
+// on both sides alike, while only one server works at a time. Each room moves every other move
+// interval. Latencies are pooled per side.
 // ROOMS_BENCH_TOGETHER=1 plays both sides at the same moments instead, their moves interleaved.
 // The tails then merge (a stall of either process delays both sides' moves), so it compares the
 // CPU per move and the medians of two builds of the server (ROOMS_BENCH_PEER below) in the same
 // conditions, not their p99.
 const TOGETHER = Boolean(process.env.ROOMS_BENCH_TOGETHER);
+const SLICE_MS = Number(process.env.ROOMS_BENCH_SLICE_MS ?? 100);
+// ROOMS_BENCH_TRACE=<file>: every measured move as [sent at (ms), latency (ms)], per side, in JSON,
+// to see when the slow ones came.
+const TRACE = process.env.ROOMS_BENCH_TRACE;
 // ROOMS_BENCH_RELAY_ECHO=1: the relay also sends each frame back to its sender, so it writes as
 // many frames per move as the server (which sends the mover its own copy of the state).
 const RELAY_ECHO = Boolean(process.env.ROOMS_BENCH_RELAY_ECHO);
@@ -98,22 +106,45 @@ async function seatPairs(side) {
 }
 
 /**
- * Plays the game in every pair of the given sides at the steady rate, the sides' moves
- * interleaved in time (with two sides, a move of one falls halfway between two of the other), and
- * pools each side's latencies (ms) into `side.latencies`. Returns the client's own CPU (µs).
+ * Plays the game in every pair of the given sides, in slices (see above) or, TOGETHER, at the same
+ * moments (a move of one side halfway between two of the other), and pools each side's latencies
+ * (ms) into `side.latencies`. `first` is the side that opens the slices. Adds the client's own CPU
+ * (µs) to each side's `clientMicros`: per slice when sliced, shared evenly when together.
  */
-async function play(sides) {
+async function play(sides, first = 0) {
+  const together = TOGETHER || sides.length === 1;
   const clientCpu = process.cpuUsage();
   const started = performance.now();
-  const slots = ROOMS * sides.length;
+  // Sliced: each ply takes two move intervals, cut into slices owned in turn A B, B A, A B…; a
+  // side's n-th slice of the ply belongs to its n-th group of rooms (room i is in group i % groups).
+  const groups = Math.max(1, Math.round(MOVE_INTERVAL_MS / SLICE_MS));
+  const sliceMs = MOVE_INTERVAL_MS / groups;
+  const owner = (j) => (Math.floor(j / 2) % 2 === 0 ? [first, 1 - first] : [1 - first, first])[j % 2];
+  const sliceOf = [0, 1].map((s) => Array.from({ length: 2 * groups }, (_, j) => j).filter((j) => owner(j) === s));
+  const dueOf = (s, i, ply) => {
+    if (together) return ply * MOVE_INTERVAL_MS + ((i * sides.length + s) * MOVE_INTERVAL_MS) / (ROOMS * sides.length);
+    const group = i % groups;
+    return 2 * ply * MOVE_INTERVAL_MS + sliceOf[s][group] * sliceMs + Math.floor(i / groups) * (MOVE_INTERVAL_MS / ROOMS);
+  };
+  let slicing = !together;
+  if (slicing) {
+    let cpu = process.cpuUsage();
+    const tick = (n) => setTimeout(() => {
+      if (!slicing) return;
+      const now = process.cpuUsage();
+      sides[owner(n % (2 * groups))].clientMicros += now.user - cpu.user + now.system - cpu.system;
+      cpu = now;
+      tick(n + 1);
+    }, Math.max(0, started + (n + 1) * sliceMs - performance.now()));
+    tick(0);
+  }
   await Promise.all(sides.flatMap((side, s) => side.pairs.map((pair, i) => new Promise((resolve) => {
     let ply = 0;
     let sentAt = 0;
-    const phase = ((i * sides.length + s) * MOVE_INTERVAL_MS) / slots;
     const next = () => {
       if (ply >= GAME.length) return resolve();
       const mover = pair.sockets[ply % 2];
-      const due = started + phase + ply * MOVE_INTERVAL_MS;
+      const due = started + dueOf(s, i, ply);
       setTimeout(() => {
         sentAt = performance.now();
         mover.send(side.protocol.move(pair, GAME[ply]));
@@ -131,15 +162,17 @@ async function play(sides) {
         if (k === ply % 2 || side.protocol.answers(k, frames) !== ply) return;
         if (!side.protocol.isMove(data, ply)) throw new Error(`unexpected frame for move ${ply + 1}: ${String(data).slice(0, 200)}`);
         side.latencies.push(receivedAt - sentAt);
+        if (TRACE) side.trace.push([sentAt, receivedAt - sentAt]);
         ply += 1;
         next();
       });
     }
     next();
   }))));
+  slicing = false;
   const used = process.cpuUsage(clientCpu);
+  if (together) for (const side of sides) side.clientMicros += (used.user + used.system) / sides.length;
   for (const side of sides) for (const pair of side.pairs) for (const socket of pair.sockets) socket.terminate();
-  return used.user + used.system;
 }
 
 // The server writes its state in a fixed order, so after move n the frame holds exactly this
@@ -210,10 +243,10 @@ const relay = selfPeer
   ? await startServer(peerProgram === 'self' ? undefined : peerProgram)
   : await start('node', [`${ROOT}bench/ws_relay.mjs`, '0', ...(RELAY_ECHO ? ['echo'] : [])], /relay (\d+)/);
 try {
-  const ours = { url: `ws://127.0.0.1:${server.port}/ws`, protocol: roomProtocol, pid: server.child.pid, latencies: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 };
+  const ours = { url: `ws://127.0.0.1:${server.port}/ws`, protocol: roomProtocol, pid: server.child.pid, latencies: [], trace: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 };
   const peer = selfPeer
-    ? { url: `ws://127.0.0.1:${relay.port}/ws`, protocol: roomProtocol, pid: relay.child.pid, latencies: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 }
-    : { url: `ws://127.0.0.1:${relay.port}`, protocol: relayProtocol, pid: relay.child.pid, latencies: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 };
+    ? { url: `ws://127.0.0.1:${relay.port}/ws`, protocol: roomProtocol, pid: relay.child.pid, latencies: [], trace: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 }
+    : { url: `ws://127.0.0.1:${relay.port}`, protocol: relayProtocol, pid: relay.child.pid, latencies: [], trace: [], cpuMoves: 0, cpuSeating: 0, clientMicros: 0 };
   let memoryKiB = 0;
   let rssBefore = 0;
   const seat = async (side) => {
@@ -223,27 +256,16 @@ try {
     side.seatedAt = cpuMs(side.pid);
     side.cpuSeating += side.seatedAt - before;
   };
-  const round = async (sides) => {
+  const round = async (sides, first) => {
     for (const side of sides) await seat(side);
     for (const side of sides) side.seatedAt = cpuMs(side.pid);
-    const clientMicros = await play(sides);
-    for (const side of sides) {
-      side.cpuMoves += cpuMs(side.pid) - side.seatedAt;
-      side.clientMicros += clientMicros / sides.length;
-    }
+    await play(sides, first);
+    for (const side of sides) side.cpuMoves += cpuMs(side.pid) - side.seatedAt;
     // The first round's rooms are the ones measured: later rounds reuse the memory freed since.
     if (!memoryKiB) memoryKiB = (rssKb(server.child.pid) - rssBefore) / ROOMS;
   };
-  for (let r = 0; r < ROUNDS; r++) {
-    if (TOGETHER) await round([ours, peer]);
-    else if (r % 2 === 0) {
-      await round([ours]);
-      await round([peer]);
-    } else {
-      await round([peer]);
-      await round([ours]);
-    }
-  }
+  // Each round opens with the other side.
+  for (let r = 0; r < ROUNDS; r++) await round([ours, peer], r % 2);
   const s = ours.latencies.sort((x, y) => x - y);
   const p = peer.latencies.sort((x, y) => x - y);
   const ourName = 'pawnforge-server /ws (rules, clocks, SQLite)';
@@ -251,7 +273,7 @@ try {
   const row = (name, l) => `${name}: p50 ${percentile(l, 50).toFixed(2)} ms, p99 ${percentile(l, 99).toFixed(2)} ms (${l.length} moves)`;
   const moves = s.length + p.length;
   const cores = PINNED ? `bench client on CPU ${PINNED.client}, servers on CPU ${PINNED.servers}` : 'all sharing every core';
-  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, one move per room every ${MOVE_INTERVAL_MS} ms, ${ROUNDS} rounds each, ${TOGETHER ? 'both sides at once' : 'one side at a time'}, ${cores} (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
+  console.log(`rooms: ${ROOMS} rooms, ${2 * ROOMS} sockets, ${TOGETHER ? `one move per room every ${MOVE_INTERVAL_MS} ms, both sides at once` : `the sides taking turns every ${SLICE_MS} ms, each room moving every ${2 * MOVE_INTERVAL_MS} ms`}, ${ROUNDS} rounds, ${cores} (load average ${loadavg().map((n) => n.toFixed(2)).join(' ')})`);
   console.log(`  ${row(ourName, s)}`);
   console.log(`  ${row(peerName, p)}`);
   console.log(`  pawnforge p90 ${percentile(s, 90).toFixed(2)} ms, p95 ${percentile(s, 95).toFixed(2)} ms, max ${s.at(-1).toFixed(1)} ms; peer p95 ${percentile(p, 95).toFixed(2)} ms`);
@@ -261,6 +283,7 @@ try {
   if (TOGETHER) console.log(`  bench client CPU: ${((ours.clientMicros + peer.clientMicros) / moves).toFixed(0)} µs per move, both sides at once`);
   else console.log(`  bench client CPU: ${(ours.clientMicros / s.length).toFixed(0)} µs per move with pawnforge-server, ${(peer.clientMicros / p.length).toFixed(0)} µs with the peer`);
   console.log(`  server memory: ${memoryKiB.toFixed(1)} KiB per room (resident, sockets included)`);
+  if (TRACE) writeFileSync(TRACE, JSON.stringify({ ours: ours.trace, peer: peer.trace }));
 } finally {
   server.child.kill('SIGTERM');
   relay.child.kill('SIGTERM');
