@@ -338,6 +338,15 @@ void appendMoves(std::string& out, const std::vector<const chess::GameNode*>& pa
   out += ']';
 }
 
+// One more move at the end of a written list.
+void appendMove(std::string& list, const std::string& move) {
+  list.pop_back();  // the closing bracket
+  if (list.size() > 1) list += ',';
+  list += '"';
+  list += move;
+  list += "\"]"sv;
+}
+
 template <class Write>
 void appendSides(std::string& out, Write write) {
   out += R"({"white":)"sv;
@@ -349,14 +358,40 @@ void appendSides(std::string& out, Write write) {
 
 }  // namespace
 
+void followRoomMoves(RoomMovesText& moves, const online::Room& room) {
+  const auto& here = room.tree.current();
+  if (!moves.nodeId.empty() && moves.gameId == room.gameId) {
+    if (moves.nodeId == here.id) return;
+    if (here.parentId == moves.nodeId && here.uci && here.san) {
+      appendMove(moves.uci, *here.uci);
+      appendMove(moves.san, *here.san);
+      moves.nodeId = here.id;
+      return;
+    }
+  }
+  // Another game, or the lists lead elsewhere: written whole.
+  const auto path = room.tree.getPathToCurrent();
+  moves.gameId = room.gameId;
+  moves.nodeId = here.id;
+  moves.uci.clear();
+  appendMoves(moves.uci, path, &chess::GameNode::uci);
+  moves.san.clear();
+  appendMoves(moves.san, path, &chess::GameNode::san);
+}
+
+std::string roomStateOpening(const online::Room& room, match::Millis now) {
+  RoomMovesText moves;
+  followRoomMoves(moves, room);
+  return roomStateOpening(room, now, moves);
+}
+
 // Written out by hand rather than through a JSON tree: it is built after every move of every
 // room, and the tree's allocations were most of a move's cost.
-std::string roomStateOpening(const online::Room& room, match::Millis now) {
+std::string roomStateOpening(const online::Room& room, match::Millis now, const RoomMovesText& moves) {
   using chess::Color;
   const auto running = match::runningSide(room.tree, room.match);
-  const auto path = room.tree.getPathToCurrent();
   std::string out;
-  out.reserve(512 + 16 * path.size());
+  out.reserve(512 + moves.uci.size() + moves.san.size());
   out += R"({"type":"room_state","roomCode":)"sv;
   appendString(out, room.code);
   out += R"(,"gameId":)"sv;
@@ -364,9 +399,9 @@ std::string roomStateOpening(const online::Room& room, match::Millis now) {
   out += R"(,"status":")"sv;
   out += online::statusName(online::roomStatus(room));
   out += R"(","movesUci":)"sv;
-  appendMoves(out, path, &chess::GameNode::uci);
+  out += moves.uci;
   out += R"(,"movesSan":)"sv;
-  appendMoves(out, path, &chess::GameNode::san);
+  out += moves.san;
   out += R"(,"players":)"sv;
   appendSides(out, [&](Color side) {
     const auto& seat = room.seats[chess::index(side)];

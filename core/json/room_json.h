@@ -26,8 +26,21 @@ Result<online::PlayerProfile, std::string> profileFromJson(const Json& json);
 // The whole room as `viewer` sees it (none: a spectator), clocks taken at `now`.
 Json roomStateJson(const online::Room& room, std::optional<chess::Color> viewer, match::Millis now);
 
+// The state's two move lists as JSON arrays, kept from one state to the next: after a move only
+// that move is appended, where writing them whole walks the game's every node again.
+struct RoomMovesText {
+  std::string gameId;
+  std::string nodeId;  // the node the lists lead to; empty: nothing written yet
+  std::string uci;
+  std::string san;
+};
+// Brings `moves` to the room's current node: the move played since appended, else written whole.
+void followRoomMoves(RoomMovesText& moves, const online::Room& room);
+
 // The same state as text built once for every recipient: the opening (the object without its
 // seat and closing brace) followed by the recipient's ending makes its "room_state" frame.
+// `moves` must have followed the room to its current node.
+std::string roomStateOpening(const online::Room& room, match::Millis now, const RoomMovesText& moves);
 std::string roomStateOpening(const online::Room& room, match::Millis now);
 std::string_view roomStateEnding(std::optional<chess::Color> viewer);
 

@@ -161,5 +161,43 @@ TEST(RoomGame, HandWrittenStateAndStoreTextsStayValidJson) {
   EXPECT_EQ(records::roomStoreText(*reread), finished);
 }
 
+// The move lists kept from one state to the next must read as the lists written whole, move after
+// move, across a rematch (a new game whose node ids start over) and when they were left behind.
+TEST(RoomGame, KeptMoveListsMatchTheListsWrittenWhole) {
+  Room room = openRoom("PF-ABC234", "g1", creator(PreferredColor::White), 0, 0);
+  takeSeat(room, {"bob-window", "b2b2b2b2b2b2b2b2", "Bob", std::nullopt}, 0);
+  records::RoomMovesText kept;
+  auto expectSameState = [&](const std::string& context) {
+    records::followRoomMoves(kept, room);
+    EXPECT_EQ(records::roomStateOpening(room, 2000, kept), records::roomStateOpening(room, 2000)) << context;
+  };
+  expectSameState("no move yet");
+  // Both stop following after the first move; the second is looked at again in the next game,
+  // whose first move has the same node id.
+  records::RoomMovesText behind;
+  records::RoomMovesText fromTheLastGame;
+  for (const char* uci : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}) {
+    ASSERT_EQ(playRoomMove(room, room.tree.turn(), uci, 1000), std::nullopt) << uci;
+    expectSameState(uci);
+    if (behind.nodeId.empty()) records::followRoomMoves(behind, room);
+    if (fromTheLastGame.nodeId.empty()) records::followRoomMoves(fromTheLastGame, room);
+  }
+  expectSameState("no change");
+  records::followRoomMoves(behind, room);
+  EXPECT_EQ(behind.uci, kept.uci);
+  EXPECT_EQ(behind.san, kept.san);
+
+  ASSERT_EQ(resignRoom(room, chess::Color::Black, 1500), std::nullopt);
+  ASSERT_EQ(voteRematch(room, chess::Color::White, "g2", 1600), std::nullopt);
+  ASSERT_EQ(voteRematch(room, chess::Color::Black, "g3", 1700), std::nullopt);
+  expectSameState("rematch");
+  EXPECT_EQ(kept.uci, "[]");
+  ASSERT_EQ(playRoomMove(room, room.tree.turn(), "d2d4", 1800), std::nullopt);
+  expectSameState("first move of the rematch");
+  EXPECT_EQ(kept.san, R"(["d4"])");
+  records::followRoomMoves(fromTheLastGame, room);
+  EXPECT_EQ(fromTheLastGame.san, R"(["d4"])");
+}
+
 }  // namespace
 }  // namespace pawnforge::online

@@ -289,7 +289,8 @@ void RoomRegistry::changed(const EntryPtr& entry, const RoomPeer* actor, bool mo
   auto& room = entry->room;
   std::erase_if(entry->members, [](const Member& member) { return member.peer.expired(); });
   // The state is written once for everybody; only each recipient's seat at its end differs.
-  const auto opening = std::make_shared<const std::string>(records::roomStateOpening(room, clock_.now()));
+  records::followRoomMoves(entry->moves, room);
+  const auto opening = std::make_shared<const std::string>(records::roomStateOpening(room, clock_.now(), entry->moves));
   auto frameFor = [&](const Member& member) {
     return Frame{opening, records::roomStateEnding(viewerOf(room, member.sessionId, member.clientId))};
   };

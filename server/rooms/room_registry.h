@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "chess/random_source.h"
+#include "json/room_json.h"
 #include "online/room_game.h"
 #include "server/cors.h"
 #include "server/rooms/room_limits.h"
@@ -77,6 +78,8 @@ class RoomRegistry : public std::enable_shared_from_this<RoomRegistry> {
     // of them was played.
     int loggedMoves = 0;
     match::Millis firstLoggedAt = 0;
+    // The state's move lists as last sent, so a move appends to them rather than rewriting them.
+    records::RoomMovesText moves;
   };
   using EntryPtr = std::shared_ptr<Entry>;
 
