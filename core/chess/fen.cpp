@@ -127,7 +127,6 @@ Result<Setup, FenError> readFen(std::string_view text) {
 std::string writeFen(const Position& pos) {
   // The board is read off the bitboards into a buffer and appended once: a FEN is written after
   // every move a game tree enters.
-  constexpr std::string_view kLetters = "pnbrqkPNBRQK";
   char board[64 + 7];
   std::size_t length = 0;
   const Bitboard occupied = pos.occupied();
@@ -142,9 +141,10 @@ std::string writeFen(const Position& pos) {
       }
       if (empty) board[length++] = static_cast<char>('0' + empty);
       empty = 0;
-      std::size_t role = 0;
+      int role = 0;
       while (!(pos.byRole(static_cast<Role>(role)) & square)) ++role;
-      board[length++] = kLetters[role + ((white & square) ? 6 : 0)];
+      const char letter = roleLetter(static_cast<Role>(role));
+      board[length++] = (white & square) ? static_cast<char>(letter - 'a' + 'A') : letter;
     }
     if (empty) board[length++] = static_cast<char>('0' + empty);
     if (rank) board[length++] = '/';

@@ -254,18 +254,14 @@ const GameNode* GameTree::playUci(std::string_view uci) {
   created.key = positionKey(*pos);
   created.halfmoves = pos->halfmoves();
 
-  keepPlayed(std::move(*pos), created.fen);
+  playedFen_ = created.fen;
+  played_ = std::move(*pos);
   const std::string id = created.id;
   node(currentId_).children.push_back(id);
   auto [it, inserted] = nodes_.emplace(id, std::move(created));
   indexNode(it->second);
   currentId_ = id;
   return &it->second;
-}
-
-void GameTree::keepPlayed(Position position, const std::string& fen) {
-  played_ = std::move(position);
-  playedFen_ = fen;
 }
 
 const GameNode* GameTree::playSan(std::string_view san) {

@@ -101,7 +101,6 @@ class GameTree {
   GameNode& node(std::string_view id);
   void indexNodes();
   void indexNode(GameNode& node);
-  void keepPlayed(Position position, const std::string& fen);
   std::map<std::string, GameNode, std::less<>> nodes_;
   // The nodes by the number in their ids ("root" 0, "n{k}" k): the cursor and the walks along a
   // line look nodes up without searching the map (a game of many moves walks it on every move).
