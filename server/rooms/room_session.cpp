@@ -89,18 +89,24 @@ void RoomSession::onRead(beast::error_code error, std::size_t) {
   if (error) return gone();
   if (closing_) return;
   if (!ws_.got_text()) {
+    buffer_.consume(buffer_.size());
+    read();
     queueText(records::frameText(records::roomErrorJson("Message illisible : un objet JSON est attendu.")));
   } else if (!spend()) {
     if (++overBudget_ >= kOverBudgetClose) return closeWith(kClosePolicy, "trop de messages");
+    buffer_.consume(buffer_.size());
+    read();
     queueText(records::frameText(records::roomErrorJson("Trop de messages : attends un peu avant de rejouer.")));
   } else {
     overBudget_ = 0;
     const auto data = buffer_.cdata();
-    registry_->handle(shared_from_this(), place_,
-                      std::string_view(static_cast<const char*>(data.data()), data.size()));
+    message_.assign(static_cast<const char*>(data.data()), data.size());
+    buffer_.consume(buffer_.size());
+    // The next read is asked for first: its attempt (most often finding nothing yet) then comes
+    // before this message's answers are written, not between the opponent's frame and the rest.
+    read();
+    registry_->handle(shared_from_this(), place_, message_);
   }
-  buffer_.consume(buffer_.size());
-  read();
 }
 
 void RoomSession::deliver(Frame frame, Send when) {
