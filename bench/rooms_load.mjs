@@ -35,11 +35,11 @@ const RELAY_ECHO = Boolean(process.env.ROOMS_BENCH_RELAY_ECHO);
 // A real opening (30 plies, no repetition), replayed by every room.
 const GAME = 'e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 b3c2 c7c5 d2d4 d8c7 b1d2 c5d4 c3d4 a5c6 d2b3 a6a5 c1e3 a5a4'.split(' ');
 
-// ROOMS_BENCH_PIN=1: the bench client on a core of its own and the servers on the others, so that
-// what the client does for each frame it reads is not charged to the server it measures (the
-// server sends twice as many frames as the relay: the mover gets its copy of the state too). Each
-// side in turn has the same cores. On two cores, a server is then held on one, and any stall of
-// that core lands on it whole: the figures swing more from run to run.
+// The bench client runs on a core of its own and the servers on the others, as players' browsers
+// are on other machines than the server: what the client does for each frame it reads is then
+// not charged to the server it measures (the server sends twice as many frames as the relay: the
+// mover gets its copy of the state too). Each side in turn has the same cores. With one core only,
+// or ROOMS_BENCH_PIN=0, everything shares every core.
 function allowedCpus() {
   const list = readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/)?.[1] ?? '';
   return list.split(',').filter(Boolean).flatMap((range) => {
@@ -49,7 +49,7 @@ function allowedCpus() {
 }
 function pinCores() {
   const cpus = allowedCpus();
-  if (!process.env.ROOMS_BENCH_PIN || cpus.length < 2) return null;
+  if (process.env.ROOMS_BENCH_PIN === '0' || cpus.length < 2) return null;
   const client = cpus.at(-1);
   const servers = cpus.slice(0, -1).join(',');
   try {
@@ -85,6 +85,14 @@ function open(url) {
     socket.once('error', reject);
   });
 }
+
+// The machine's CPU time as /proc/stat counts it, and the share the host took away (steal): on a
+// virtual machine whose host is busy, the tails are the host's stalls more than either server's.
+function cpuTimes() {
+  const fields = readFileSync('/proc/stat', 'utf8').split('\n')[0].trim().split(/\s+/).slice(1, 9).map(Number);
+  return { total: fields.reduce((a, b) => a + b, 0), steal: fields[7] ?? 0 };
+}
+const cpuAtStart = cpuTimes();
 
 const hex = (n) => n.toString(16).padStart(24, '0');
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
@@ -283,6 +291,9 @@ try {
   if (TOGETHER) console.log(`  bench client CPU: ${((ours.clientMicros + peer.clientMicros) / moves).toFixed(0)} µs per move, both sides at once`);
   else console.log(`  bench client CPU: ${(ours.clientMicros / s.length).toFixed(0)} µs per move with pawnforge-server, ${(peer.clientMicros / p.length).toFixed(0)} µs with the peer`);
   console.log(`  server memory: ${memoryKiB.toFixed(1)} KiB per room (resident, sockets included)`);
+  const cpuAtEnd = cpuTimes();
+  const steal = (100 * (cpuAtEnd.steal - cpuAtStart.steal)) / Math.max(1, cpuAtEnd.total - cpuAtStart.total);
+  console.log(`  host steal: ${steal.toFixed(1)}% of this machine's CPU time${steal >= 1 ? ' (the host stalled this machine: its stalls weigh on both tails, run again)' : ''}`);
   if (TRACE) writeFileSync(TRACE, JSON.stringify({ ours: ours.trace, peer: peer.trace }));
 } finally {
   server.child.kill('SIGTERM');

@@ -99,13 +99,16 @@ void RoomSession::onRead(beast::error_code error, std::size_t) {
     queueText(records::frameText(records::roomErrorJson("Trop de messages : attends un peu avant de rejouer.")));
   } else {
     overBudget_ = 0;
+    // Out of `buffer_`, so the next read may fill it meanwhile. One copy serves every connection:
+    // they all run on the rooms' thread, and a message is handled whole before another is.
+    thread_local std::string message;
     const auto data = buffer_.cdata();
-    message_.assign(static_cast<const char*>(data.data()), data.size());
+    message.assign(static_cast<const char*>(data.data()), data.size());
     buffer_.consume(buffer_.size());
     // The next read is asked for first: its attempt (most often finding nothing yet) then comes
     // before this message's answers are written, not between the opponent's frame and the rest.
     read();
-    registry_->handle(shared_from_this(), place_, message_);
+    registry_->handle(shared_from_this(), place_, message);
   }
 }
 

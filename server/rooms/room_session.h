@@ -48,8 +48,6 @@ class RoomSession : public RoomPeer, public std::enable_shared_from_this<RoomSes
 
   boost::beast::websocket::stream<RoomStream> ws_;
   boost::beast::flat_buffer buffer_;
-  // The message being handled, out of `buffer_` so the next read may fill it meanwhile.
-  std::string message_;
   std::shared_ptr<RoomRegistry> registry_;
   std::string address_;
   bool admitted_ = false;
