@@ -88,28 +88,28 @@ void RoomSession::onRead(beast::error_code error, std::size_t) {
   // Closed, reset, timed out, or a frame over the limit (Beast closes with 1009 itself).
   if (error) return gone();
   if (closing_) return;
-  if (!ws_.got_text()) {
-    buffer_.consume(buffer_.size());
-    read();
-    queueText(records::frameText(records::roomErrorJson("Message illisible : un objet JSON est attendu.")));
-  } else if (!spend()) {
-    if (++overBudget_ >= kOverBudgetClose) return closeWith(kClosePolicy, "trop de messages");
-    buffer_.consume(buffer_.size());
-    read();
-    queueText(records::frameText(records::roomErrorJson("Trop de messages : attends un peu avant de rejouer.")));
-  } else {
-    overBudget_ = 0;
-    // Out of `buffer_`, so the next read may fill it meanwhile. One copy serves every connection:
-    // they all run on the rooms' thread, and a message is handled whole before another is.
-    thread_local std::string message;
+  const bool text = ws_.got_text();
+  const bool withinBudget = text && spend();
+  if (text && !withinBudget && ++overBudget_ >= kOverBudgetClose) return closeWith(kClosePolicy, "trop de messages");
+  // Out of `buffer_`, so the next read may fill it meanwhile. One copy serves every connection:
+  // they all run on the rooms' thread, and a message is handled whole before another is.
+  thread_local std::string message;
+  if (withinBudget) {
     const auto data = buffer_.cdata();
     message.assign(static_cast<const char*>(data.data()), data.size());
-    buffer_.consume(buffer_.size());
-    // The next read is asked for first: its attempt (most often finding nothing yet) then comes
-    // before this message's answers are written, not between the opponent's frame and the rest.
-    read();
-    registry_->handle(shared_from_this(), place_, message);
   }
+  buffer_.consume(buffer_.size());
+  // The next read is asked for first: its attempt (most often finding nothing yet) then comes
+  // before this message's answers are written, not between the opponent's frame and the rest.
+  read();
+  if (!text) {
+    return queueText(records::frameText(records::roomErrorJson("Message illisible : un objet JSON est attendu.")));
+  }
+  if (!withinBudget) {
+    return queueText(records::frameText(records::roomErrorJson("Trop de messages : attends un peu avant de rejouer.")));
+  }
+  overBudget_ = 0;
+  registry_->handle(shared_from_this(), place_, message);
 }
 
 void RoomSession::deliver(Frame frame, Send when) {
